@@ -8,6 +8,7 @@
 #include "about/ProgramInfo.h"
 #include "app/MainForm.h"
 #include "app/Skin.h"
+#include "platform/Guarded.h"
 
 namespace vuvide {
 
@@ -124,12 +125,18 @@ TAboutForm::TAboutForm(TMainForm& mainForm)
   btnOK->setAutoDefault(true);
   btnOK->setDefault(true);
 
-  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(labWebsite, &LinkLabel::clicked, this, [this] { labWebsiteClick(); });
-  connect(labMore, &LinkLabel::clicked, this, [this] { labMoreClick(); });
-  connect(Label8, &LinkLabel::clicked, this, [this] { Label8Click(); });
-  connect(Label9, &LinkLabel::clicked, this, [this] { Label9Click(); });
-  connect(Label10, &LinkLabel::clicked, this, [this] { Label10Click(); });
+  GuardedConnect(btnOK, &QPushButton::clicked, this, ProgramDialog::mainForm().shell(),
+                 [this] { btnOKClick(); });
+  GuardedConnect(labWebsite, &LinkLabel::clicked, this, ProgramDialog::mainForm().shell(),
+                 [this] { labWebsiteClick(); });
+  GuardedConnect(labMore, &LinkLabel::clicked, this, ProgramDialog::mainForm().shell(),
+                 [this] { labMoreClick(); });
+  GuardedConnect(Label8, &LinkLabel::clicked, this, ProgramDialog::mainForm().shell(),
+                 [this] { Label8Click(); });
+  GuardedConnect(Label9, &LinkLabel::clicked, this, ProgramDialog::mainForm().shell(),
+                 [this] { Label9Click(); });
+  GuardedConnect(Label10, &LinkLabel::clicked, this, ProgramDialog::mainForm().shell(),
+                 [this] { Label10Click(); });
 
   FormCreate();
 
@@ -142,10 +149,10 @@ TAboutForm::TAboutForm(TMainForm& mainForm)
 }
 
 void TAboutForm::FormCreate() {
-  const ProgramInfo& info = mainForm().Info;
+  const ProgramInfo& info = mainForm().Info();
   Place(labProgramName, QString::fromStdString(info.productName), 0, 21);
   labProgramName->move(kProgramNameRight - labProgramName->width(), 21);
-  Place(labVersion, QString::fromStdString("Version " + mainForm().VersionText), 400, 48);
+  Place(labVersion, QString::fromStdString("Version " + mainForm().VersionText()), 400, 48);
   Place(labCopyright, QString::fromStdString(CopyrightText(info)), 112, 112);
 
   Place(labVisitWebsite, "Visit our website", 40, 166);
@@ -189,16 +196,16 @@ void TAboutForm::labWebsiteClick() {
   OpenAddress(labWebsite->text().toStdString());
 }
 void TAboutForm::labMoreClick() {
-  OpenAddress(mainForm().Info.webSite);
+  OpenAddress(mainForm().Info().webSite);
 }
 void TAboutForm::Label8Click() {
-  OpenAddress(mainForm().Info.otherProducts[0].page);
+  OpenAddress(mainForm().Info().otherProducts[0].page);
 }
 void TAboutForm::Label9Click() {
-  OpenAddress(mainForm().Info.otherProducts[1].page);
+  OpenAddress(mainForm().Info().otherProducts[1].page);
 }
 void TAboutForm::Label10Click() {
-  OpenAddress(mainForm().Info.otherProducts[2].page);
+  OpenAddress(mainForm().Info().otherProducts[2].page);
 }
 
 }  // namespace vuvide

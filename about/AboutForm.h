@@ -29,6 +29,13 @@ class TAboutForm : public ProgramDialog {
  public:
   explicit TAboutForm(TMainForm& mainForm);
 
+ protected:
+  void FormShow() override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void OpenAddress(const std::string& address);
+
   QLabel* Image1 = nullptr;
   QLabel* labProgramName = nullptr;
   QLabel* labVersion = nullptr;
@@ -50,13 +57,6 @@ class TAboutForm : public ProgramDialog {
   void Label8Click();
   void Label9Click();
   void Label10Click();
-
- protected:
-  void FormShow() override;
-  void keyPressEvent(QKeyEvent* event) override;
-
- private:
-  void OpenAddress(const std::string& address);
 };
 
 }  // namespace vuvide

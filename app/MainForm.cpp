@@ -16,19 +16,23 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "about/AboutForm.h"
 #include "app/Extensions.h"
 #include "app/PathRoutines.h"
 #include "app/PictureButton.h"
+#include "app/UserFolders.h"
+#include "engine/Job.h"
+#include "engine/ProcessRunner.h"
+#include "platform/Guarded.h"
 #include "prefs/IniFile.h"
 #include "prefs/Preferences.h"
 #include "prefs/SettingForm.h"
 #include "profiles/OutputSettingsForm.h"
+#include "tasks/TaskModel.h"
 
 namespace vuvide {
 namespace {
@@ -96,9 +100,14 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& text, Q
 }  // namespace
 
 TMainForm::TMainForm(Shell& shell, const std::string& appDir, const QStringList& arguments,
-                     QWidget* parent)
-    : QWidget(parent), shell_(shell) {
-  AppDir = AddTrailingBackslash(appDir);
+                     std::unique_ptr<EncoderRunner> runner, QWidget* parent)
+    : QWidget(parent), shell_(shell), runner_(std::move(runner)) {
+  appDir_ = AddTrailingBackslash(appDir);
+  if (!runner_) runner_ = std::make_unique<ProcessRunner>();
+  job_ = new Job(*runner_, this);
+  job_->setObjectName("job");
+  tasks_ = new TaskModel(this);
+  tasks_->setObjectName("tasks");
   setObjectName("TMainForm");
   setAcceptDrops(false);
   BuildLayout();
@@ -106,7 +115,10 @@ TMainForm::TMainForm(Shell& shell, const std::string& appDir, const QStringList&
   FormCreate(arguments);
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+  // The job refers to the runner: it goes first.
+  delete job_;
+}
 
 void TMainForm::AttachDialogs(TopSettingForm* opSetting, TSettingForm* setting, TAboutForm* about) {
   OpSettingForm = opSetting;
@@ -129,10 +141,6 @@ void TMainForm::BuildLayout() {
   column->addWidget(panMain, 1);
   column->addWidget(panBottom);
   BuildWelcomePanel();
-
-  timerTime = new QTimer(this);
-  timerTime->setObjectName("timerTime");
-  timerTime->setInterval(1000);
 }
 
 void TMainForm::BuildToolbar() {
@@ -166,11 +174,10 @@ void TMainForm::BuildTaskArea() {
   listColumn->setContentsMargins(0, 0, 0, 0);
   listColumn->setSpacing(0);
 
-  ltvTask = new QTreeWidget(Panel1);
+  ltvTask = new QTreeView(Panel1);
   ltvTask->setObjectName("ltvTask");
   ltvTask->setAccessibleName("Task List");
-  ltvTask->setColumnCount(4);
-  ltvTask->setHeaderLabels({"Input File", "Length", "Size", "Status"});
+  ltvTask->setModel(tasks_);
   ltvTask->setRootIsDecorated(false);
   ltvTask->setItemsExpandable(false);
   ltvTask->setUniformRowHeights(true);
@@ -321,39 +328,43 @@ void TMainForm::BuildWelcomePanel() {
 }
 
 void TMainForm::ConnectHandlers() {
-  connect(cmbProfile, &QComboBox::activated, this, [this] { cmbProfileChange(); });
-  connect(tbtnSetting, &QToolButton::clicked, this, [this] { tbtnSettingClick(); });
-  connect(tbtnAbout, &QToolButton::clicked, this, [this] { tbtnAboutClick(); });
-  connect(bbtnSetting, &QPushButton::clicked, this, [this] { bbtnSettingClick(); });
+  GuardedConnect(cmbProfile, &QComboBox::activated, this, shell_, [this] { cmbProfileChange(); });
+  GuardedConnect(tbtnSetting, &QToolButton::clicked, this, shell_, [this] { tbtnSettingClick(); });
+  GuardedConnect(tbtnAbout, &QToolButton::clicked, this, shell_, [this] { tbtnAboutClick(); });
+  GuardedConnect(bbtnSetting, &QPushButton::clicked, this, shell_, [this] { bbtnSettingClick(); });
   ConnectButtons();
   ConnectTaskList();
-  ConnectEngine();
+  ConnectJob();
 }
 
 void TMainForm::FormCreate(const QStringList& arguments) {
-  // 1-2: the program folder and the encoder beside it.
-  EncoderPath = AppDir + "asapi.dll";
+  // 1-2: the program folder and the encoder beside it; the files found from it.
+  encoderPath_ = appDir_ + "asapi.dll";
+  preferencesFile_ = prefs::PreferencesFile(appDir_);
+  profileFolders_ = {appDir_ + "Profiles" + kPathSeparator};
+  logFolder_ = UserProgramFolder(UserFolder::State) + "logs" + kPathSeparator;
   // 3: header colour of the task list.
   ltvTask->header()->setStyleSheet(
       "QHeaderView::section { background-color: rgb(243, 243, 243); }");
   // 4: the version shown in the title.
-  VersionText = ReadIniString(prefs::PreferencesFile(AppDir), prefs::kMain, prefs::kVersion,
-                              prefs::kDefaultVersion);
+  versionText_ =
+      ReadIniString(preferencesFile_, prefs::kMain, prefs::kVersion, prefs::kDefaultVersion);
   // 5: product identity.
-  Info = MakeProgramInfo(AppDir);
-  HelpFile = Info.helpFile;
-  setWindowTitle(QString::fromStdString(MainWindowTitle(Info.productName, VersionText)));
-  labProgramName->setText(QString::fromStdString(LogoText(Info.productName)));
+  info_ = MakeProgramInfo(appDir_);
+  helpFile_ = info_.helpFile;
+  setWindowTitle(QString::fromStdString(MainWindowTitle(info_.productName, versionText_)));
+  labProgramName->setText(QString::fromStdString(LogoText(info_.productName)));
   labProgramName->setAccessibleName(labProgramName->text());
   // 6-7: file dialogs.
-  SaveDialog1.filter = QString::fromStdString(SaveDialogFilter());
-  SaveDialog1.defaultExtension = "avi";
-  OpenDialog1.filter = QString::fromStdString(OpenDialogFilter());
-  OpenDialog1.multiSelect = true;
-  OpenDialog1.mustExist = true;
+  saveDialog1_.filter = QString::fromStdString(SaveDialogFilter());
+  saveDialog1_.defaultExtension = "avi";
+  openDialog1_.filter = QString::fromStdString(OpenDialogFilter());
+  openDialog1_.multiSelect = true;
+  openDialog1_.mustExist = true;
   // 8: the profile chooser, in name order.
-  for (const auto& name : ListFilesWithExtension(AppDir + "Profiles" + kPathSeparator, ".bpf"))
-    cmbProfile->addItem(QString::fromStdString(NameWithoutExtension(name)));
+  for (const std::string& folder : profileFolders_)
+    for (const auto& name : ListFilesWithExtension(folder, ".bpf"))
+      cmbProfile->addItem(QString::fromStdString(NameWithoutExtension(name)));
   cmbProfile->setCurrentIndex(-1);
   // 9: files named on the command line.
   TakeCommandLine(arguments);
@@ -369,31 +380,42 @@ void TMainForm::FormCreate(const QStringList& arguments) {
 }
 
 void TMainForm::FormShow() {
-  const std::string file = prefs::PreferencesFile(AppDir);
+  const std::string& file = preferencesFile_;
   if (cmbProfile->count() > 0) {
     const int position = ReadIniInteger(file, prefs::kMain, prefs::kProfile, 0);
     cmbProfile->setCurrentIndex(position >= 0 && position < cmbProfile->count() ? position : -1);
-    cmbProfileChange();
+    // A profile that cannot be read is told; the output file is restored all the same.
+    RunGuarded(shell_, this, [this] { cmbProfileChange(); });
   }
   edtOutputFile->setText(
       QString::fromStdString(ReadIniString(file, prefs::kMain, prefs::kOutputFile, "")));
 }
 
 void TMainForm::FormClose() {
-  const std::string file = prefs::PreferencesFile(AppDir);
+  const std::string& file = preferencesFile_;
   WriteIniInteger(file, prefs::kMain, prefs::kProfile, cmbProfile->currentIndex());
   WriteIniString(file, prefs::kMain, prefs::kOutputFile, edtOutputFile->text().toStdString());
 }
 
+QString TMainForm::OutputFileText() const {
+  return edtOutputFile->text();
+}
+
+void TMainForm::SetOutputFileText(const QString& text) {
+  edtOutputFile->setText(text);
+}
+
 std::string TMainForm::ProfilePath() const {
-  const std::string folder = AppDir + "Profiles" + kPathSeparator;
   const std::string name = cmbProfile->currentText().toStdString();
-  const std::string path = folder + name + ".bpf";
-  if (FileExists(path) || name.empty()) return path;
-  // The chooser lists profiles whatever the letter case of their extension (A.BPF is
-  // listed as A); on a case-sensitive file system the path must name that file.
-  for (const auto& file : ListFilesWithExtension(folder, ".bpf"))
-    if (NameWithoutExtension(file) == name) return folder + file;
+  const std::string path = profileFolders_.front() + name + ".bpf";
+  if (name.empty()) return path;
+  for (const std::string& folder : profileFolders_) {
+    if (FileExists(folder + name + ".bpf")) return folder + name + ".bpf";
+    // The chooser lists profiles whatever the letter case of their extension (A.BPF is
+    // listed as A); on a case-sensitive file system the path must name that file.
+    for (const auto& file : ListFilesWithExtension(folder, ".bpf"))
+      if (NameWithoutExtension(file) == name) return folder + file;
+  }
   return path;
 }
 
@@ -416,7 +438,9 @@ void TMainForm::tbtnAboutClick() {
 
 void TMainForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!event->spontaneous()) FormShow();
+  // A profile that cannot be loaded is told in the error box; the window shows all the
+  // same.
+  if (!event->spontaneous()) RunGuarded(shell_, this, [this] { FormShow(); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -428,11 +452,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   }
   // Whether or not the values can be stored, the window closes: a failure is shown
   // in the error box and the program ends as the user asked.
-  try {
-    FormClose();
-  } catch (const std::exception& failure) {
-    ShowErrorBox(shell_, this, QString::fromStdString(failure.what()));
-  }
+  RunGuarded(shell_, this, [this] { FormClose(); });
   for (QWidget* dialog : std::initializer_list<QWidget*>{OpSettingForm, SettingForm, AboutForm})
     if (dialog) dialog->hide();
   event->accept();
@@ -440,8 +460,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ltvTask) {
-    if (event->type() == QEvent::KeyPress && ltvTaskKeyDown(static_cast<QKeyEvent*>(event)->key()))
-      return true;
+    if (event->type() == QEvent::KeyPress) {
+      bool handled = false;
+      RunGuarded(shell_, this,
+                 [&] { handled = ltvTaskKeyDown(static_cast<QKeyEvent*>(event)->key()); });
+      if (handled) return true;
+    }
     if (event->type() == QEvent::Resize) ltvTaskResize();
   } else if (watched == Image9 && event->type() == QEvent::MouseMove) {
     Image1MouseMove();
@@ -458,7 +482,7 @@ void TMainForm::dropEvent(QDropEvent* event) {
   for (const QUrl& url : event->mimeData()->urls())
     if (url.isLocalFile()) names << url.toLocalFile();
   event->acceptProposedAction();
-  WMDropFiles(names);
+  RunGuarded(shell_, this, [&] { WMDropFiles(names); });
 }
 
 }  // namespace vuvide

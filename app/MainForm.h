@@ -2,45 +2,47 @@
 // The main window: toolbar, task list, bottom bar with its setup and job views, the
 // logo panel with Start and Stop, and the welcome panel over the task list.
 //
-// The window's handlers are split by subsystem: this file's MainForm.cpp lays the
-// window out and runs start-up and close; MainFormButtons.cpp holds the picture
-// buttons and the output-file buttons; tasks/MainFormTasks.cpp the task list;
-// engine/MainFormEngine.cpp the encoder runs, the passes and the job control.
+// The window holds the task rows (a TaskModel that the list view shows), the profile
+// choice and the output file. A job is the engine's (engine/Job.h): Start checks what
+// the user gave, hands the job a plan and shows what the job reports; Stop asks the job
+// to stop. The window's code: MainForm.cpp lays it out and runs start-up and close,
+// MainFormButtons.cpp the picture and output-file buttons, MainFormTaskList.cpp the task
+// list, MainFormJob.cpp Start, Stop and the job's view.
 #include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 #include <array>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "about/ProgramInfo.h"
+#include "engine/EncoderRunner.h"
+#include "engine/JobPlan.h"
 #include "platform/Shell.h"
 #include "tasks/TaskRow.h"
 
+class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QAction;
 class QProgressBar;
 class QPushButton;
-class QTimer;
 class QToolButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace vuvide {
 
+class EncoderRunner;
+class Job;
+struct JobMessage;
 class PictureButton;
+class TaskModel;
 class TopSettingForm;
 class TSettingForm;
 class TAboutForm;
-struct EncoderProcess;
-
-// The job state shared by the passes and the Start and Stop buttons.
-enum JobStateValue : int { jsIdle = 0, jsRunning = 1, jsStopped = 2 };
 
 class TMainForm : public QWidget {
   Q_OBJECT
@@ -48,9 +50,9 @@ class TMainForm : public QWidget {
  public:
   // Runs the window's creation steps (FormCreate). appDir is the program folder
   // (ending in the separator); arguments are the command-line parameters without the
-  // program name.
+  // program name. runner runs the encoder for the window's jobs; none: the real process.
   TMainForm(Shell& shell, const std::string& appDir, const QStringList& arguments,
-            QWidget* parent = nullptr);
+            std::unique_ptr<EncoderRunner> runner = nullptr, QWidget* parent = nullptr);
   ~TMainForm() override;
 
   // The dialogs are created after the main window; the program hands them over here.
@@ -58,19 +60,139 @@ class TMainForm : public QWidget {
 
   Shell& shell() { return shell_; }
 
-  // ---- program-wide values fixed at start-up ----
-  std::string AppDir;
-  std::string EncoderPath;
-  std::string VersionText;
-  ProgramInfo Info;
-  std::string HelpFile;
-  FileDialogSpec OpenDialog1;
-  FileDialogSpec SaveDialog1;
+  // ---- values fixed at start-up, for the dialogs ----
+  const std::string& AppDir() const { return appDir_; }
+  const std::string& EncoderPath() const { return encoderPath_; }
+  const std::string& VersionText() const { return versionText_; }
+  const ProgramInfo& Info() const { return info_; }
+  const std::string& HelpFile() const { return helpFile_; }
+  // The preferences file, the folders whose profiles the chooser lists, and the folder
+  // of job logs: each fixed once, here, at start-up.
+  const std::string& PreferencesFile() const { return preferencesFile_; }
+  const std::vector<std::string>& ProfileFolders() const { return profileFolders_; }
+  const std::string& LogFolder() const { return logFolder_; }
+  const FileDialogSpec& OpenDialog1() const { return openDialog1_; }
+  const FileDialogSpec& SaveDialog1() const { return saveDialog1_; }
+
+  // ---- the output file box, as a value (the Settings dialog copies it in and out) ----
+  QString OutputFileText() const;
+  void SetOutputFileText(const QString& text);
+
+  // ---- task list ----
+  TaskModel& Tasks() { return *tasks_; }
+  // Adds one file as a new last row (asking about a file already listed) and probes it.
+  void AddFile(const std::string& path);
+  // Adds the supported files lying directly in folder.
+  void AddFolder(const std::string& folder);
+
+  // ---- profile ----
+  // The profile file of the chooser's text (a listed name whatever the letter case of
+  // its extension).
+  std::string ProfilePath() const;
+  void cmbProfileChange();
+
+  // The looks of Start and Stop: normal, hover, pressed.
+  const std::array<QPixmap, 3>& StartPictures() const { return ImageList4; }
+  const std::array<QPixmap, 3>& StopPictures() const { return ImageList5; }
+
+  // ---- job ----
+  Job& job() { return *job_; }
+  void imgStartClick();
+  void imgStopClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // ---- layout and start-up (MainForm.cpp) ----
+  void BuildLayout();
+  void BuildToolbar();
+  void BuildTaskArea();
+  void BuildBottomBar();
+  void BuildWelcomePanel();
+  void ConnectHandlers();
+  void FormCreate(const QStringList& arguments);
+  void FormShow();
+  void FormClose();
+  void bbtnSettingClick();
+  void tbtnSettingClick();
+  void tbtnAboutClick();
+
+  // ---- picture buttons and output-file buttons (MainFormButtons.cpp) ----
+  void ConnectButtons();
+  void LoadArtwork();
+  void PictureMouseMove(PictureButton* button, const std::array<QPixmap, 3>& pictures);
+  void PictureMouseDown(PictureButton* button, const std::array<QPixmap, 3>& pictures);
+  void PictureMouseUp(PictureButton* button, const std::array<QPixmap, 3>& pictures);
+  void Image1MouseMove();
+  void bbtnBrowserClick();
+  void bbtnOpenClick();
+  void tbtnHelpClick();
+
+  // ---- task list (MainFormTaskList.cpp) ----
+  void ConnectTaskList();
+  void TakeCommandLine(const QStringList& arguments);
+  void tbtnAddFileClick();
+  void tbtnAddDirClick();
+  void tbtnRemoveClick();
+  void tbtnClearClick();
+  void tbtnUpClick();
+  void tbtnDownClick();
+  void ltvTaskDblClick();
+  void ppmTaskPopup();
+  void WMDropFiles(const QStringList& names);
+  void SetListBarButtonsEnabled(bool enabled);
+  void EnableListBarIfRows();
+  // A key went down in the list; true when the key was one of the list's own.
+  bool ltvTaskKeyDown(int key);
+  void ltvTaskResize();
+  std::vector<bool> SelectedRows() const;
+  void SelectRows(const std::vector<bool>& selected);
+  void ExchangeRows(const std::vector<std::pair<int, int>>& exchanges);
+
+  // ---- Start, Stop and the job's view (MainFormJob.cpp) ----
+  void ConnectJob();
+  // Start's checks; false when one failed (its message has been shown).
+  bool CheckStart();
+  // The job as the window's rows, output choices and Settings give it now.
+  JobPlan MakePlan() const;
+  void LockJobControls();
+  void UnlockJobControls();
+  void ShowView(bool jobView);
+  void ShowProgress(int current, int total);
+  void ShowJobMessage(const JobMessage& message);
+  // Called when the window is asked to close: true while a job runs, which is then
+  // stopped; the window closes once the job has ended.
+  bool StopJobBeforeClose();
+
+  Shell& shell_;
+  std::string appDir_;
+  std::string encoderPath_;
+  std::string versionText_;
+  ProgramInfo info_;
+  std::string helpFile_;
+  std::string preferencesFile_;
+  std::vector<std::string> profileFolders_;
+  std::string logFolder_;
+  FileDialogSpec openDialog1_;
+  FileDialogSpec saveDialog1_;
 
   // ---- the other windows ----
   TopSettingForm* OpSettingForm = nullptr;
   TSettingForm* SettingForm = nullptr;
   TAboutForm* AboutForm = nullptr;
+
+  // ---- the rows and the job ----
+  TaskModel* tasks_ = nullptr;
+  std::unique_ptr<EncoderRunner> runner_;
+  Job* job_ = nullptr;
+  bool JobInProgress = false;     // from the lock of a Start to its unlock
+  bool CloseWhenJobEnds = false;  // the window was asked to close during a job
+  int RememberedWidth = 0;
 
   // ---- toolbar ----
   QFrame* panToolbar = nullptr;
@@ -85,7 +207,7 @@ class TMainForm : public QWidget {
   QFrame* panLeft = nullptr;
   QFrame* panRight = nullptr;
   QFrame* Panel1 = nullptr;
-  QTreeWidget* ltvTask = nullptr;
+  QTreeView* ltvTask = nullptr;
   QFrame* Panel2 = nullptr;
   QToolButton* tbtnRemove = nullptr;
   QToolButton* tbtnClear = nullptr;
@@ -129,111 +251,6 @@ class TMainForm : public QWidget {
   // Normal, hover and pressed looks of Start and Stop.
   std::array<QPixmap, 3> ImageList4;
   std::array<QPixmap, 3> ImageList5;
-
-  // ---- job clock and state ----
-  QTimer* timerTime = nullptr;
-  int ElapsedSeconds = 0;
-  int RemainingSeconds = 0;
-  int JobState = jsIdle;
-
-  // ---- start-up and close ----
-  void FormCreate(const QStringList& arguments);
-  void FormShow();
-  void FormClose();
-  void cmbProfileChange();
-  // AppDir + "Profiles/" + the profile chooser's text + ".bpf".
-  std::string ProfilePath() const;
-
-  // ---- dialogs opened from the main window ----
-  void bbtnSettingClick();
-  void tbtnSettingClick();
-  void tbtnAboutClick();
-
-  // ---- picture buttons and output-file buttons (MainFormButtons.cpp) ----
-  void imgStartMouseMove();
-  void imgStartMouseDown();
-  void imgStartMouseUp();
-  void imgStopMouseMove();
-  void imgStopMouseDown();
-  void imgStopMouseUp();
-  void Image1MouseMove();
-  // Picture state steps shared by Start (ImageList4) and Stop (ImageList5).
-  void PictureMouseMove(PictureButton* button, const std::array<QPixmap, 3>& pictures);
-  void PictureMouseDown(PictureButton* button, const std::array<QPixmap, 3>& pictures);
-  void PictureMouseUp(PictureButton* button, const std::array<QPixmap, 3>& pictures);
-  void LoadArtwork();
-  void bbtnBrowserClick();
-  void bbtnOpenClick();
-  void tbtnHelpClick();
-
-  // ---- task list (tasks/MainFormTasks.cpp) ----
-  void AddFile(const std::string& path);
-  void AddFolder(const std::string& folder);
-  void TakeCommandLine(const QStringList& arguments);
-  void ReadRow(int row, int part, ltvItemData& record) const;
-  void WriteRow(int row, int part, const ltvItemData& record);
-  void tbtnAddFileClick();
-  void tbtnAddDirClick();
-  void tbtnRemoveClick();
-  void tbtnClearClick();
-  void tbtnUpClick();
-  void tbtnDownClick();
-  void ltvTaskDblClick();
-  void ppmTaskPopup();
-  void WMDropFiles(const QStringList& names);
-  void SetListBarButtonsEnabled(bool enabled);
-  // A key went down in the list; true when the key was one of the list's own.
-  bool ltvTaskKeyDown(int key);
-  void ltvTaskResize();
-  int RememberedWidth = 0;
-
-  // ---- encoder runs, passes and job control (engine/MainFormEngine.cpp) ----
-  void imgStartClick();
-  void imgStopClick();
-  // The pass's own handling of each figure text cut from the encoder's output.
-  using ProgressStep = std::function<void(const std::string& figure)>;
-  // One encoder run: false when the pipe or the process cannot be made, true once the
-  // started run's output has ended (finished, failed or terminated).
-  bool RunEncoder(const std::string& commandLine, const ProgressStep& progressStep);
-  // Kills the encoder of the current (or last) run; does nothing once it has ended.
-  void TerminateEncoder();
-  void timerTimeTimer();
-  // Sets each bar that has a value, then both labels from the bars.
-  void ShowProgress(std::optional<int> current, std::optional<int> total);
-  std::string RunConversionPass(const std::string& frameSize);
-  void RunJoiningPass(const std::string& options, const std::string& tempFolder);
-  void LockJobControls();
-  void UnlockJobControls();
-  void TurnOffComputer();
-  // Called when the window is asked to close: true while a job runs, which is then
-  // stopped; the window closes once the job has ended.
-  bool StopJobBeforeClose();
-  std::shared_ptr<vuvide::EncoderProcess> EncoderProcess;  // process of the current run
-  std::string PositionText;  // the figure text last cut from the output
-  std::string TempFolder;
-  bool JobInProgress = false;     // from the lock of a Start to its unlock
-  bool CloseWhenJobEnds = false;  // the window was asked to close during a job
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  void BuildLayout();
-  void BuildToolbar();
-  void BuildTaskArea();
-  void BuildBottomBar();
-  void BuildWelcomePanel();
-  void ConnectHandlers();
-  // Each subsystem wires its own handlers.
-  void ConnectButtons();
-  void ConnectTaskList();
-  void ConnectEngine();
-
-  Shell& shell_;
 };
 
 }  // namespace vuvide

@@ -10,6 +10,7 @@
 #include "app/PathRoutines.h"
 #include "app/PictureButton.h"
 #include "app/Skin.h"
+#include "platform/Guarded.h"
 
 namespace vuvide {
 
@@ -113,17 +114,21 @@ void TMainForm::LoadArtwork() {
 
 void TMainForm::ConnectButtons() {
   LoadArtwork();
-  connect(imgStart, &PictureButton::mouseMoved, this, [this] { imgStartMouseMove(); });
-  connect(imgStart, &PictureButton::mousePressed, this, [this] { imgStartMouseDown(); });
-  connect(imgStart, &PictureButton::clicked, this, [this] { imgStartClick(); });
-  connect(imgStart, &PictureButton::mouseReleased, this, [this] { imgStartMouseUp(); });
-  connect(imgStop, &PictureButton::mouseMoved, this, [this] { imgStopMouseMove(); });
-  connect(imgStop, &PictureButton::mousePressed, this, [this] { imgStopMouseDown(); });
-  connect(imgStop, &PictureButton::clicked, this, [this] { imgStopClick(); });
-  connect(imgStop, &PictureButton::mouseReleased, this, [this] { imgStopMouseUp(); });
-  connect(bbtnBrowser, &QPushButton::clicked, this, [this] { bbtnBrowserClick(); });
-  connect(bbtnOpen, &QPushButton::clicked, this, [this] { bbtnOpenClick(); });
-  connect(tbtnHelp, &QToolButton::clicked, this, [this] { tbtnHelpClick(); });
+  const auto handle = [this](auto* sender, auto signal, auto fn) {
+    GuardedConnect(sender, signal, this, shell_, fn);
+  };
+  handle(imgStart, &PictureButton::mouseMoved, [this] { PictureMouseMove(imgStart, ImageList4); });
+  handle(imgStart, &PictureButton::mousePressed,
+         [this] { PictureMouseDown(imgStart, ImageList4); });
+  handle(imgStart, &PictureButton::clicked, [this] { imgStartClick(); });
+  handle(imgStart, &PictureButton::mouseReleased, [this] { PictureMouseUp(imgStart, ImageList4); });
+  handle(imgStop, &PictureButton::mouseMoved, [this] { PictureMouseMove(imgStop, ImageList5); });
+  handle(imgStop, &PictureButton::mousePressed, [this] { PictureMouseDown(imgStop, ImageList5); });
+  handle(imgStop, &PictureButton::clicked, [this] { imgStopClick(); });
+  handle(imgStop, &PictureButton::mouseReleased, [this] { PictureMouseUp(imgStop, ImageList5); });
+  handle(bbtnBrowser, &QPushButton::clicked, [this] { bbtnBrowserClick(); });
+  handle(bbtnOpen, &QPushButton::clicked, [this] { bbtnOpenClick(); });
+  handle(tbtnHelp, &QToolButton::clicked, [this] { tbtnHelpClick(); });
 }
 
 void TMainForm::PictureMouseMove(PictureButton* button, const std::array<QPixmap, 3>& pictures) {
@@ -138,32 +143,13 @@ void TMainForm::PictureMouseUp(PictureButton* button, const std::array<QPixmap, 
   if (button->tag() == kPressed) Draw(button, pictures, kHover);
 }
 
-void TMainForm::imgStartMouseMove() {
-  PictureMouseMove(imgStart, ImageList4);
-}
-void TMainForm::imgStartMouseDown() {
-  PictureMouseDown(imgStart, ImageList4);
-}
-void TMainForm::imgStartMouseUp() {
-  PictureMouseUp(imgStart, ImageList4);
-}
-void TMainForm::imgStopMouseMove() {
-  PictureMouseMove(imgStop, ImageList5);
-}
-void TMainForm::imgStopMouseDown() {
-  PictureMouseDown(imgStop, ImageList5);
-}
-void TMainForm::imgStopMouseUp() {
-  PictureMouseUp(imgStop, ImageList5);
-}
-
 void TMainForm::Image1MouseMove() {
   if (imgStart->isVisible() && imgStart->tag() != kNormal) Draw(imgStart, ImageList4, kNormal);
   if (imgStop->isVisible() && imgStop->tag() != kNormal) Draw(imgStop, ImageList5, kNormal);
 }
 
 void TMainForm::bbtnBrowserClick() {
-  if (const auto chosen = shell_.saveFile(this, SaveDialog1)) edtOutputFile->setText(*chosen);
+  if (const auto chosen = shell_.saveFile(this, saveDialog1_)) edtOutputFile->setText(*chosen);
 }
 
 void TMainForm::bbtnOpenClick() {
@@ -176,7 +162,7 @@ void TMainForm::bbtnOpenClick() {
 }
 
 void TMainForm::tbtnHelpClick() {
-  shell_.shellOpen(this, QString::fromStdString(HelpFile));
+  shell_.shellOpen(this, QString::fromStdString(helpFile_));
 }
 
 }  // namespace vuvide

@@ -44,10 +44,14 @@ EncoderProcess::~EncoderProcess() {
   Reap();
 }
 
-bool EncoderProcess::Start(const std::string& program, const std::vector<std::string>& arguments) {
+bool EncoderProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
+                           int* error) {
   Reap();
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return false;
+  if (pipe2(ends, O_CLOEXEC) != 0) {
+    if (error) *error = errno;
+    return false;
+  }
   PipeRead = ends[0];
   PipeWrite = ends[1];
 
@@ -69,6 +73,7 @@ bool EncoderProcess::Start(const std::string& program, const std::vector<std::st
   posix_spawn_file_actions_destroy(&actions);
   CloseFd(PipeWrite);
   if (failed != 0) {
+    if (error) *error = failed;
     CloseFd(PipeRead);
     return false;
   }

@@ -19,9 +19,11 @@ struct EncoderProcess {
 
   // Makes the pipe and starts program with these arguments (argv[0] is program).
   // The write end is closed in this process once the child has it. False when the
-  // pipe or the process cannot be made; nothing is left open then. A process of an
-  // earlier run is ended and reaped first.
-  bool Start(const std::string& program, const std::vector<std::string>& arguments);
+  // pipe or the process cannot be made, with the system's error number in *error
+  // (when given); nothing is left open then. A process of an earlier run is ended and
+  // reaped first.
+  bool Start(const std::string& program, const std::vector<std::string>& arguments,
+             int* error = nullptr);
 
   // Waits up to timeoutMs for output (or the end of output). True when a read will
   // not block.
@@ -43,6 +45,14 @@ struct EncoderProcess {
   // Kills the process if it still runs, waits for it and releases every handle.
   void Reap();
 
+  // Reaps the process if it has ended, without waiting; true once it is reaped.
+  bool TryReap();
+
+  // The read end of the output pipe (-1 once closed) and the process descriptor, which
+  // becomes readable when the process ends (-1 where the system has none).
+  int OutputFd() const { return PipeRead; }
+  int ProcessFd() const { return pidfd_; }
+
   bool Started() const { return pid_ > 0; }
   pid_t Pid() const { return pid_; }
   // The exit status as waitpid gives it, once reaped; -1 before.
@@ -50,7 +60,6 @@ struct EncoderProcess {
 
  private:
   void CloseRead();
-  bool TryReap();
 
   int PipeRead = -1;   // read end of the output pipe
   int PipeWrite = -1;  // write end, handed to the child as its output and error

@@ -1,6 +1,11 @@
 #include "engine/JobCommands.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "app/PathRoutines.h"
 #include "engine/CommandLine.h"
@@ -43,7 +48,7 @@ std::string WithOutputExtension(const std::string& output, const std::string& ou
   return output + outputExtension;
 }
 
-std::string PrepareTempFolder(const std::string& tempDir, const std::string& appDir,
+std::string PrepareTempFolder(const std::string& tempDir, const std::string& fallbackFolder,
                               std::string& problem) {
   problem.clear();
   if (tempDir.empty()) {
@@ -52,10 +57,51 @@ std::string PrepareTempFolder(const std::string& tempDir, const std::string& app
   }
   const std::string folder = AddTrailingBackslash(tempDir);
   if (MakeFolder(folder)) return folder;
-  const std::string fallback = AddTrailingBackslash(appDir) + "temp" + kPathSeparator;
+  const std::string fallback = AddTrailingBackslash(fallbackFolder);
   if (MakeFolder(fallback)) return fallback;
   problem = "Unable to create the temp folder " + folder + " or " + fallback +
             ". Please choose another temp folder in the Settings.";
+  return {};
+}
+
+std::string MakeJobFolder(const std::string& tempFolder, std::string& problem) {
+  problem.clear();
+  struct statvfs space {};
+  if (statvfs(tempFolder.c_str(), &space) == 0) {
+    const unsigned long long free =
+        static_cast<unsigned long long>(space.f_bavail) * space.f_frsize;
+    if (free < kMinimumFreeBytes) {
+      problem = "The temp folder " + tempFolder + " is full (" + std::to_string(free / 1024) +
+                " KiB free). Please make room there or choose another temp folder in the "
+                "Settings.";
+      return {};
+    }
+  }
+  std::string pattern = tempFolder + "vuvide-XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    problem = "The temp folder " + tempFolder + " cannot be written: " + std::strerror(errno) +
+              ". Please choose another temp folder in the Settings.";
+    return {};
+  }
+  return pattern + kPathSeparator;
+}
+
+std::string LastReasonLine(std::string_view output) {
+  const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\0'; };
+  std::size_t end = output.size();
+  while (end > 0) {
+    std::size_t start = end;
+    while (start > 0 && output[start - 1] != '\n' && output[start - 1] != '\r') --start;
+    std::string_view line = output.substr(start, end - start);
+    while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && isBlank(line.back())) line.remove_suffix(1);
+    if (!line.empty() && line.find("Pos:") == std::string_view::npos) {
+      std::string text(line);
+      std::erase(text, '\0');
+      return text;
+    }
+    end = start > 0 ? start - 1 : 0;
+  }
   return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The command lines and file names of a job: plain functions the passes and Start use.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vuvide {
@@ -26,10 +27,23 @@ std::string RenamedOutput(const std::string& output, const std::string& outputEx
 std::string WithOutputExtension(const std::string& output, const std::string& outputExtension);
 
 // Prepares the folder of the intermediates from the Temp Dir preference: the text with
-// a separator added, created (one level) when missing; when that fails, appDir + "temp"
-// + separator, created when missing. Returns the folder, or an empty text with the
-// reason in problem when no usable folder could be had.
-std::string PrepareTempFolder(const std::string& tempDir, const std::string& appDir,
+// a separator added, created (one level) when missing; when that fails, fallbackFolder
+// (ending in the separator), created when missing. Returns the folder, or an empty text
+// with the reason in problem when no usable folder could be had.
+std::string PrepareTempFolder(const std::string& tempDir, const std::string& fallbackFolder,
                               std::string& problem);
+
+// Below this much free space a temp folder counts as full.
+inline constexpr unsigned long long kMinimumFreeBytes = 1ull << 20;
+
+// Makes the job's own folder inside the temp folder ("vuvide-" and six random
+// characters, then the separator), so that two jobs, or two copies of the program, never
+// share an intermediate file. Returns the folder, or an empty text with the reason in
+// problem when the temp folder cannot be written or is full.
+std::string MakeJobFolder(const std::string& tempFolder, std::string& problem);
+
+// The encoder's reason for a failure: the last non-empty line of its output (lines end
+// at "\n" or "\r") that holds no "Pos:", without blanks around it; empty when none.
+std::string LastReasonLine(std::string_view output);
 
 }  // namespace vuvide

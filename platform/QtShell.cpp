@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -56,8 +57,12 @@ MsgResult QtShell::messageBox(const MessageRequest& request) {
     return box.exec() == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
   }
   box.setStandardButtons(QMessageBox::Ok);
+  box.setDefaultButton(QMessageBox::Ok);
+  QPushButton* extra = nullptr;
+  if (!request.extraButton.isEmpty())
+    extra = box.addButton(request.extraButton, QMessageBox::ActionRole);
   box.exec();
-  return MsgResult::Ok;
+  return extra && box.clickedButton() == extra ? MsgResult::Extra : MsgResult::Ok;
 }
 
 namespace {

@@ -13,7 +13,8 @@ namespace vuvide {
 
 enum class MsgIcon { None, Information, Question, Error };
 enum class MsgButtons { Ok, YesNo };
-enum class MsgResult { Ok, Yes, No };
+// Extra: the request's extra button (a "Show log" beside OK, say) was pressed.
+enum class MsgResult { Ok, Yes, No, Extra };
 
 struct MessageRequest {
   QWidget* owner = nullptr;
@@ -22,6 +23,8 @@ struct MessageRequest {
   MsgIcon icon = MsgIcon::Information;
   MsgButtons buttons = MsgButtons::Ok;
   MsgResult defaultButton = MsgResult::Ok;
+  // A button of the box's own beside OK; none when empty.
+  QString extraButton;
 };
 
 // A file dialog as the program sets it up. filter has the "description|pattern|..."

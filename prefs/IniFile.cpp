@@ -45,14 +45,24 @@ std::string OneLine(std::string value) {
   throw Failure("Unable to write to " + file);
 }
 
+}  // namespace
+
+struct IniSnapshot::Data {
+  Ini ini;
+};
+
+IniSnapshot::IniSnapshot(const std::string& file) : data_(std::make_unique<Data>()) {
+  LoadIni(data_->ini, file);
+}
+
+IniSnapshot::~IniSnapshot() = default;
+
 // The value of a key as the platform reads it: trimmed, without a matching pair of
 // single or double quotes around it, at most kIniValueLimit characters; nothing when
 // the file, the section or the key is missing.
-std::optional<std::string> ReadValue(const std::string& file, const std::string& section,
-                                     const std::string& key) {
-  Ini ini;
-  LoadIni(ini, file);
-  const char* value = ini.GetValue(section.c_str(), key.c_str(), nullptr);
+std::optional<std::string> IniSnapshot::Value(const std::string& section,
+                                              const std::string& key) const {
+  const char* value = data_->ini.GetValue(section.c_str(), key.c_str(), nullptr);
   if (!value) return std::nullopt;
   std::string text(value);
   if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
@@ -60,6 +70,24 @@ std::optional<std::string> ReadValue(const std::string& file, const std::string&
     text = text.substr(1, text.size() - 2);
   if (text.size() > kIniValueLimit) text.resize(kIniValueLimit);
   return text;
+}
+
+std::string IniSnapshot::ReadString(const std::string& section, const std::string& key,
+                                    const std::string& defaultValue) const {
+  return Value(section, key).value_or(defaultValue);
+}
+
+int IniSnapshot::ReadInteger(const std::string& section, const std::string& key,
+                             int defaultValue) const {
+  const auto value = Value(section, key);
+  return value ? ParseWholeNumber(*value).value_or(defaultValue) : defaultValue;
+}
+
+namespace {
+
+std::optional<std::string> ReadValue(const std::string& file, const std::string& section,
+                                     const std::string& key) {
+  return IniSnapshot(file).Value(section, key);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // names match without regard to case, values are trimmed and read up to 2047
 // characters, a missing file, section or key gives the caller's default, and every
 // write goes to the file at once. Nothing is cached between calls.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,25 @@ int ReadIniInteger(const std::string& file, const std::string& section, const st
                    int defaultValue);
 bool ReadIniBool(const std::string& file, const std::string& section, const std::string& key,
                  bool defaultValue);
+
+// A settings file read once, for many reads in a row (every caption of a profile, say),
+// with the same semantics as the reads above.
+class IniSnapshot {
+ public:
+  explicit IniSnapshot(const std::string& file);
+  ~IniSnapshot();
+  IniSnapshot(const IniSnapshot&) = delete;
+  IniSnapshot& operator=(const IniSnapshot&) = delete;
+
+  std::optional<std::string> Value(const std::string& section, const std::string& key) const;
+  std::string ReadString(const std::string& section, const std::string& key,
+                         const std::string& defaultValue) const;
+  int ReadInteger(const std::string& section, const std::string& key, int defaultValue) const;
+
+ private:
+  struct Data;
+  std::unique_ptr<Data> data_;
+};
 
 // Writes one key and keeps the rest of the file. The file is replaced atomically
 // (a temporary file beside it, then a rename), so a crash never leaves it truncated.

@@ -16,6 +16,7 @@
 #include "app/MainForm.h"
 #include "app/PathRoutines.h"
 #include "app/Skin.h"
+#include "platform/Guarded.h"
 #include "prefs/Preferences.h"
 
 namespace vuvide {
@@ -185,15 +186,16 @@ void TSettingForm::BuildLayout() {
 }
 
 void TSettingForm::ConnectHandlers() {
-  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
-  connect(btnDefault, &QPushButton::clicked, this, [this] { btnDefaultClick(); });
-  connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-  connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
-  connect(OverwriteGroup, &QButtonGroup::buttonToggled, this,
-          [this](QAbstractButton* choice, bool selected) {
-            OverwriteChoiceToggled(static_cast<QRadioButton*>(choice), selected);
-          });
+  Shell& shell = mainForm().shell();
+  GuardedConnect(btnOK, &QPushButton::clicked, this, shell, [this] { btnOKClick(); });
+  GuardedConnect(btnCancel, &QPushButton::clicked, this, shell, [this] { btnCancelClick(); });
+  GuardedConnect(btnDefault, &QPushButton::clicked, this, shell, [this] { btnDefaultClick(); });
+  GuardedConnect(SpeedButton1, &QToolButton::clicked, this, shell, [this] { SpeedButton1Click(); });
+  GuardedConnect(SpeedButton2, &QToolButton::clicked, this, shell, [this] { SpeedButton2Click(); });
+  GuardedConnect(OverwriteGroup, &QButtonGroup::buttonToggled, this, shell,
+                 [this](QAbstractButton* choice, bool selected) {
+                   OverwriteChoiceToggled(static_cast<QRadioButton*>(choice), selected);
+                 });
 }
 
 void TSettingForm::OverwriteChoiceToggled(QRadioButton* choice, bool selected) {
@@ -237,14 +239,13 @@ void TSettingForm::ShowValues(const SettingsSnapshot& values, bool withTempDir) 
 }
 
 void TSettingForm::FormCreate() {
-  const std::string& appDir = mainForm().AppDir;
-  ShowValues(ReadMainSettings(prefs::PreferencesFile(appDir), appDir));
+  ShowValues(ReadMainSettings(mainForm().PreferencesFile(), mainForm().AppDir()));
 }
 
 void TSettingForm::FormShow() {
   // The base has disabled the main window; it stays so until the dialog closes.
-  edtOutputFile->setText(mainForm().edtOutputFile->text());
-  Snapshot = ShownValues();
+  edtOutputFile->setText(mainForm().OutputFileText());
+  snapshot_ = ShownValues();
 }
 
 void TSettingForm::FormClose() {
@@ -253,20 +254,16 @@ void TSettingForm::FormClose() {
 }
 
 void TSettingForm::btnOKClick() {
-  mainForm().edtOutputFile->setText(edtOutputFile->text());
-  try {
-    WriteMainSettings(prefs::PreferencesFile(mainForm().AppDir), ShownValues());
-  } catch (const Failure& failure) {
-    // The dialog stays open so the user can try again or cancel.
-    ShowErrorBox(mainForm().shell(), this, QString::fromUtf8(failure.what()));
-    return;
-  }
+  mainForm().SetOutputFileText(edtOutputFile->text());
+  // A file that cannot be written ends the handler here (the error box tells it): the
+  // dialog stays open so the user can try again or cancel.
+  WriteMainSettings(mainForm().PreferencesFile(), ShownValues());
   close();
 }
 
 void TSettingForm::btnCancelClick() {
   close();
-  ShowValues(Snapshot);
+  ShowValues(snapshot_);
 }
 
 void TSettingForm::btnDefaultClick() {
@@ -278,13 +275,11 @@ void TSettingForm::btnDefaultClick() {
   question.buttons = MsgButtons::YesNo;
   question.defaultButton = MsgResult::Yes;
   if (mainForm().shell().messageBox(question) != MsgResult::Yes) return;
-  ShowValues(
-      ReadDefaultSettings(prefs::PreferencesFile(mainForm().AppDir), Text(edtTempDir->text())),
-      false);
+  ShowValues(ReadDefaultSettings(mainForm().PreferencesFile(), Text(edtTempDir->text())), false);
 }
 
 void TSettingForm::SpeedButton1Click() {
-  if (const auto chosen = mainForm().shell().saveFile(this, mainForm().SaveDialog1))
+  if (const auto chosen = mainForm().shell().saveFile(this, mainForm().SaveDialog1()))
     edtOutputFile->setText(*chosen);
 }
 

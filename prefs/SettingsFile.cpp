@@ -22,10 +22,13 @@ SettingsSnapshot ReadSection(const std::string& file, const char* section, bool 
 
 }  // namespace
 
+std::string DefaultTempFolder(const std::string& appDir) {
+  return AddTrailingBackslash(appDir) + "temp" + kPathSeparator;
+}
+
 SettingsSnapshot ReadMainSettings(const std::string& file, const std::string& appDir) {
   SettingsSnapshot values = ReadSection(file, prefs::kMain, true);
-  values.TempDir =
-      ReadIniString(file, prefs::kMain, prefs::kTempDir, AddTrailingBackslash(appDir) + "temp/");
+  values.TempDir = ReadIniString(file, prefs::kMain, prefs::kTempDir, DefaultTempFolder(appDir));
   return values;
 }
 

@@ -23,7 +23,11 @@ struct SettingsSnapshot {
   bool Rename = false;
 };
 
-// The section "Main": a missing "Temp Dir" is appDir + "temp/", a missing "Auto Open
+// The folder of intermediate files when none is set: appDir + "temp/". The job falls
+// back to it too when the chosen temp folder cannot be made.
+std::string DefaultTempFolder(const std::string& appDir);
+
+// The section "Main": a missing "Temp Dir" is DefaultTempFolder(appDir), a missing "Auto Open
 // Dir" and a missing "Ask" read true, the rest empty or false.
 SettingsSnapshot ReadMainSettings(const std::string& file, const std::string& appDir);
 

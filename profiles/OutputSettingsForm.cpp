@@ -13,6 +13,7 @@
 
 #include "app/MainForm.h"
 #include "app/PathRoutines.h"
+#include "platform/Guarded.h"
 #include "profiles/OptionBuilder.h"
 
 namespace vuvide {
@@ -224,23 +225,27 @@ QComboBox* TopSettingForm::Chooser(Setting setting) const {
 }
 
 void TopSettingForm::ConnectHandlers() {
+  Shell& shell = mainForm().shell();
+  const auto handle = [this, &shell](auto* sender, auto signal, auto fn) {
+    GuardedConnect(sender, signal, this, shell, fn);
+  };
   // Only the user's picks and edits are changes: "activated" and "textEdited" are
   // never sent for selections and texts that the program sets.
   for (QComboBox* chooser : choosers_) {
     chooser->installEventFilter(this);
     if (chooser == cmbAcodec) {
-      connect(chooser, &QComboBox::activated, this, [this] { cmbAcodecChange(); });
+      handle(chooser, &QComboBox::activated, [this] { cmbAcodecChange(); });
     } else if (chooser == cmbEncodeTo) {
-      connect(chooser, &QComboBox::activated, this, [this] { cmbEncodeToChange(); });
+      handle(chooser, &QComboBox::activated, [this] { cmbEncodeToChange(); });
     } else {
-      connect(chooser, &QComboBox::activated, this, [this, chooser] { cmbVcodecChange(chooser); });
+      handle(chooser, &QComboBox::activated, [this, chooser] { cmbVcodecChange(chooser); });
       if (chooser->lineEdit())
-        connect(chooser->lineEdit(), &QLineEdit::textEdited, this,
-                [this, chooser] { cmbVcodecChange(chooser); });
+        handle(chooser->lineEdit(), &QLineEdit::textEdited,
+               [this, chooser] { cmbVcodecChange(chooser); });
     }
   }
-  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+  handle(btnOK, &QPushButton::clicked, [this] { btnOKClick(); });
+  handle(btnCancel, &QPushButton::clicked, [this] { btnCancelClick(); });
 }
 
 void TopSettingForm::FormCreate() {
@@ -273,10 +278,12 @@ void TopSettingForm::FormShow() {
 
 void TopSettingForm::LoadProfile(const std::string& path) {
   if (!FileExists(path)) return;
+  // Read whole first: a file that is no profile leaves the selection as it was.
+  const ProfileContents contents = ReadProfile(path);
   ProfileFile = path;
-  OutputExtension = ReadProfileExtension(path);
+  OutputExtension = contents.extension;
   for (const SettingInfo& info : Settings()) {
-    Fill(Chooser(info.setting), ReadProfileSetting(path, info.setting));
+    Fill(Chooser(info.setting), contents.settings[static_cast<std::size_t>(info.setting)]);
     // The rules follow the program's own selections as they follow the user's. At the
     // audio codec's turn the MP3 choosers still hold the previous profile's choices.
     if (info.setting == Setting::AudioCodec) cmbAcodecChange();
@@ -298,6 +305,24 @@ OutputSelection TopSettingForm::Selection() const {
   selection.widthText = edtWidth->text().toStdString();
   selection.heightText = edtHeight->text().toStdString();
   return selection;
+}
+
+std::string TopSettingForm::CheckForJob(const std::string& profilePath) const {
+  if (ProfileFile.empty() || !FileExists(profilePath))
+    return "No output profile is loaded. Please choose a profile.";
+  const std::string frameSize = GetFrameSize(profilePath);
+  const auto colon = frameSize.find(':');
+  const auto positive = [](const std::string& text) {
+    const auto number = ParseWholeNumberText(text);
+    return number && *number > 0;
+  };
+  if (colon == std::string::npos || !positive(frameSize.substr(0, colon)) ||
+      !positive(frameSize.substr(colon + 1)))
+    return "The output size \"" + frameSize +
+           "\" is not a width and a height. Please check the output settings.";
+  if (BuildJoinOptions(profilePath).empty())
+    return "The output settings give no encoder options. Please choose another profile.";
+  return {};
 }
 
 std::string TopSettingForm::GetFrameSize(const std::string& profilePath) const {

@@ -54,8 +54,14 @@ class TopSettingForm : public ProgramDialog {
 
   // Loads the profile file at path into the choosers and sets OutputExtension; a
   // missing file changes nothing. The size mode and the width and height texts are
-  // never taken from a profile.
+  // never taken from a profile. A file that is no profile throws Failure before
+  // anything changes.
   void LoadProfile(const std::string& path);
+
+  // What a job needs from the output choices, checked before it starts: a loaded
+  // profile at profilePath, a frame size of two positive whole numbers, and joining
+  // options. Empty when all is well, else the message for the user.
+  std::string CheckForJob(const std::string& profilePath) const;
 
   // The frame size and the joining options of the current selection, with the option
   // tokens read afresh from the profile file at profilePath.
@@ -67,6 +73,13 @@ class TopSettingForm : public ProgramDialog {
 
   std::string ProfileFile;      // the last profile loaded; descriptions are read from it
   std::string OutputExtension;  // "." + the last loaded profile's type; empty before
+
+ protected:
+  void FormShow() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
   OutputSettingsSnapshot Snapshot;
 
   // ---- controls, in tab order ----
@@ -108,12 +121,6 @@ class TopSettingForm : public ProgramDialog {
   void btnOKClick();
   void btnCancelClick();
 
- protected:
-  void FormShow() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-
- private:
   void BuildControls();
   void ConnectHandlers();
   void DescriptionDisplay(QComboBox* chooser);

@@ -1,8 +1,11 @@
 #include "profiles/Profile.h"
 
 #include <charconv>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
+#include "app/Failure.h"
 #include "prefs/IniFile.h"
 
 namespace vuvide {
@@ -34,18 +37,60 @@ std::string ReadProfileExtension(const std::string& profilePath) {
   return "." + ReadIniString(profilePath, "Main", "Type", "avi");
 }
 
-ChooserState ReadProfileSetting(const std::string& profilePath, Setting setting) {
+namespace {
+
+[[noreturn]] void NoProfile(const std::string& path, const std::string& fault) {
+  throw Failure("The profile " + path + " cannot be loaded: " + fault);
+}
+
+// The file is checked before the INI reading sees it: a file of any size or content
+// must end in a message, not in a reading without end.
+void CheckProfileFile(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (error) NoProfile(path, error.message());
+  if (size > kMaxProfileBytes)
+    NoProfile(path, "the file is larger than " + std::to_string(kMaxProfileBytes / 1024) +
+                        " KiB, which no profile is");
+  std::ifstream in(path, std::ios::binary);
+  std::string content(static_cast<std::size_t>(size), '\0');
+  if (!in.read(content.data(), static_cast<std::streamsize>(content.size())))
+    NoProfile(path, "the file cannot be read");
+  if (content.find('\0') != std::string::npos) NoProfile(path, "it is not a text file");
+}
+
+ChooserState ReadSetting(const IniSnapshot& ini, const std::string& path, Setting setting) {
   const std::string section = InfoOf(setting).section;
   ChooserState state;
-  const int items = ReadIniInteger(profilePath, section, "Items", 0);
+  const int items = ini.ReadInteger(section, "Items", 0);
+  if (items > kMaxProfileChoices)
+    NoProfile(path, "the section \"" + section + "\" lists " + std::to_string(items) +
+                        " choices, more than " + std::to_string(kMaxProfileChoices));
   for (int i = 0; i < items; ++i)
-    state.choices.push_back(ReadIniString(profilePath, section, "Caption" + std::to_string(i), ""));
-  const int index = ReadIniInteger(profilePath, section, "Index", -1);
+    state.choices.push_back(ini.ReadString(section, "Caption" + std::to_string(i), ""));
+  const int index = ini.ReadInteger(section, "Index", -1);
   if (index >= 0 && index < items) {
     state.selected = index;
     state.text = state.choices[static_cast<std::size_t>(index)];
   }
   return state;
+}
+
+}  // namespace
+
+ProfileContents ReadProfile(const std::string& path) {
+  CheckProfileFile(path);
+  const IniSnapshot ini(path);
+  ProfileContents contents;
+  contents.extension = "." + ini.ReadString("Main", "Type", "avi");
+  for (const SettingInfo& info : Settings())
+    contents.settings[static_cast<std::size_t>(info.setting)] =
+        ReadSetting(ini, path, info.setting);
+  return contents;
+}
+
+ChooserState ReadProfileSetting(const std::string& profilePath, Setting setting) {
+  return ReadSetting(IniSnapshot(profilePath), profilePath, setting);
 }
 
 std::string ReadSettingDescription(const std::string& profilePath, Setting setting) {

@@ -63,6 +63,22 @@ struct OutputSelection {
   const ChooserState& operator[](Setting s) const { return choosers[static_cast<std::size_t>(s)]; }
 };
 
+// A profile as a load puts it into the output selection: the output extension and every
+// setting's chooser state, in load order.
+struct ProfileContents {
+  std::string extension;
+  std::array<ChooserState, kSettingCount> settings;
+};
+
+// Limits of a profile file: a larger file, or a setting with more choices, is no profile.
+inline constexpr std::uintmax_t kMaxProfileBytes = 1u << 20;
+inline constexpr int kMaxProfileChoices = 1000;
+
+// Reads the whole profile at path. A file that is too large, holds zero bytes (not a
+// text file) or gives a setting more than kMaxProfileChoices choices throws Failure
+// with a message naming the file and the fault; nothing is half read then.
+ProfileContents ReadProfile(const std::string& path);
+
 // "." + "Type" of section "Main" ("avi" when missing).
 std::string ReadProfileExtension(const std::string& profilePath);
 

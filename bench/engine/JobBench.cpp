@@ -1,26 +1,21 @@
-// A two-input job run through the program (offscreen, dialogs answered by the scripted
-// seam) against the same encoder command lines run back to back from a shell, in the
-// same run. Goal: program / shell <= 1.02. Run by hand:
+// A two-input job run through the program's job engine (the real encoder process,
+// watched by the event loop) against the same encoder command lines run back to back
+// from a shell, in the same run. Goal: program / shell <= 1.02. Run by hand:
 //   build/bench/engine/bench_engine_job [seconds-per-clip] [rounds]
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QElapsedTimer>
-#include <QLineEdit>
-#include <QRadioButton>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/MainForm.h"
-#include "app/Program.h"
 #include "engine/CommandLine.h"
+#include "engine/Job.h"
 #include "engine/JobCommands.h"
-#include "prefs/SettingForm.h"
-#include "profiles/OutputSettingsForm.h"
+#include "engine/ProcessRunner.h"
+#include "profiles/OptionBuilder.h"
+#include "profiles/Profile.h"
 #include "tests/support/Clips.h"
-#include "tests/support/ScriptedShell.h"
 #include "tests/support/TempAppDir.h"
 
 namespace {
@@ -53,29 +48,35 @@ int main(int argc, char** argv) {
   const std::vector<std::string> clips = {vuvide::test::MakeClip(app.path() + "a.mp4", a),
                                           vuvide::test::MakeClip(app.path() + "b.mp4", b)};
 
-  vuvide::test::ScriptedShell shell;
-  vuvide::Program program(shell, app.path(), {});
-  vuvide::TMainForm& main = *program.MainForm;
-  main.show();
-  QApplication::processEvents();
-  for (const auto& clip : clips) main.AddFile(clip);
-  main.cmbProfile->setCurrentIndex(main.cmbProfile->findText("MP4 - MPEG-4 + AAC"));
-  main.cmbProfileChange();
+  // The job engine alone, with the real encoder process, as the window runs it.
+  const std::string profile = app.path() + "Profiles/MP4 - MPEG-4 + AAC.bpf";
+  vuvide::OutputSelection selection;
+  selection.choosers = vuvide::ReadProfile(profile).settings;
   const std::string temp = app.path() + "work/";
   const std::string output = app.path() + "joined.mp4";
-  main.SettingForm->edtTempDir->setText(QString::fromStdString(temp));
-  main.SettingForm->rdbOverWrite->setChecked(true);
-  main.SettingForm->chkExit->setChecked(false);
-  main.SettingForm->chkTurnoff->setChecked(false);
-  main.SettingForm->chkOpenDir->setChecked(false);
+  const std::string frameSize = vuvide::GetFrameSize(selection, profile);
+  const std::string options = vuvide::BuildJoinOptions(selection, profile);
+  vuvide::JobPlan plan;
+  plan.encoderPath = encoder;
+  for (const auto& clip : clips) plan.inputs.push_back({clip, seconds});
+  plan.frameSize = frameSize;
+  plan.joinOptions = [&] { return options; };
+  plan.tempDir = temp;
+  plan.fallbackTempFolder = app.path() + "temp/";
+  plan.output = output;
+  plan.outputExtension = ".mp4";
+  plan.productName = "bench";
+  vuvide::ProcessRunner runner;
+  vuvide::Job job(runner);
+  QString told;
+  QObject::connect(&job, &vuvide::Job::told,
+                   [&](const vuvide::JobMessage& message) { told = message.text; });
 
-  const std::string profile = main.ProfilePath();
-  const std::string frameSize = main.OpSettingForm->GetFrameSize(profile);
-  const std::string options = main.OpSettingForm->BuildJoinOptions(profile);
   std::string shellScript;
   std::vector<std::string> intermediates;
   for (size_t i = 0; i < clips.size(); ++i) {
     intermediates.push_back(vuvide::IntermediatePath(temp, static_cast<int>(i)));
+    std::filesystem::create_directories(temp);
     shellScript += ShellCommand(encoder, vuvide::ConversionCommandLine(
                                              clips[i], intermediates.back(), frameSize)) +
                    " && ";
@@ -90,14 +91,12 @@ int main(int argc, char** argv) {
     bool succeeded = false;
     int status = 0;
     const auto runProgram = [&] {
-      main.edtOutputFile->setText(QString::fromStdString(output));
-      shell.messages.clear();
+      told.clear();
       QElapsedTimer timer;
       timer.start();
-      main.imgStartClick();
+      job.Run(plan);
       programSeconds = timer.elapsed() / 1000.0;
-      succeeded = shell.messages.size() == 1 &&
-                  shell.messages[0].text == "The joining is completed successfully.";
+      succeeded = told == "The joining is completed successfully.";
       std::filesystem::remove(output);
     };
     const auto runShell = [&] {

@@ -16,6 +16,7 @@
 
 #include "app/MainForm.h"
 #include "app/Program.h"
+#include "engine/Job.h"
 #include "engine/JobCommands.h"
 #include "engine/Progress.h"
 #include "tests/support/Clips.h"
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
   vuvide::TMainForm& main = *program.MainForm;
   main.show();
   QApplication::processEvents();
+  // The window's job, which shows its figures in the window's bars.
+  vuvide::Job& job = main.job();
+  job.SetEncoderPath(main.EncoderPath());
+  auto* currentBar = main.findChild<QProgressBar*>("pgbCurrent");
 
   using Clock = std::chrono::steady_clock;
   std::vector<double> delays;
@@ -62,8 +67,8 @@ int main(int argc, char** argv) {
   const auto step = [&](const std::string& figure) {
     ++figures;
     if (const auto value = vuvide::ParseFigure(figure)) position = *value;
-    main.ShowProgress(vuvide::Percentage(position, seconds),
-                      vuvide::ConversionTotalPercentage(0, position, seconds));
+    job.ShowProgress(vuvide::Percentage(position, seconds),
+                     vuvide::ConversionTotalPercentage(0, position, seconds));
   };
   const std::string line =
       vuvide::ConversionCommandLine(clip, vuvide::IntermediatePath(app.path(), 0), "640:360");
@@ -97,7 +102,7 @@ int main(int argc, char** argv) {
   wall.start();
   expected = Clock::now() + std::chrono::milliseconds(10);
   timer.start();
-  const bool ran = main.RunEncoder(line, step);
+  const bool ran = job.RunEncoder(line, step).started;
   timer.stop();
   const double runSeconds = wall.elapsed() / 1000.0;
 
@@ -113,7 +118,7 @@ int main(int argc, char** argv) {
   for (double d : delays) sum += d;
   std::printf("encoder: %s\nclip: %.0f s 640x360 30 fps\n", encoder.c_str(), seconds);
   std::printf("run: %.2f s wall, %d figures, last position %.1f s, bar %d%%\n", runSeconds, figures,
-              position, main.pgbCurrent->value());
+              position, currentBar->value());
   std::printf("10 ms timer: %zu ticks, delay mean %.2f ms, p99 %.2f ms, max %.2f ms (goal <= 50)\n",
               delays.size(), sum / static_cast<double>(delays.size()), p99, max);
   return max <= 50 ? 0 : 2;

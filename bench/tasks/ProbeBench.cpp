@@ -21,6 +21,7 @@
 #include "app/Program.h"
 #include "tasks/MediaProbe.h"
 #include "tasks/TaskList.h"
+#include "tasks/TaskModel.h"
 #include "tests/support/Clips.h"
 #include "tests/support/TempAppDir.h"
 
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     program.MainForm->AddFolder(folder);
     addFolderMs = MsSince(start);
-    rows = program.MainForm->ltvTask->topLevelItemCount();
+    rows = program.MainForm->Tasks().Count();
   }
   app.setShell(nullptr);
 

@@ -16,7 +16,7 @@ namespace {
 
 class AboutTest : public GuiTest {
  protected:
-  TAboutForm& about() { return *program->AboutForm; }
+  AboutControls about() { return AboutControls(*program->AboutForm); }
 
   void Click(QWidget* target) {
     const QPointF inside(2, 2);
@@ -48,7 +48,7 @@ TEST_F(AboutTest, VersionComesFromThePreferences) {
     if (c.preferences) folder.write("Preferences.ini", c.preferences);
     ScriptedShell scripted;
     Program own(scripted, folder.path(), {});
-    EXPECT_EQ(own.AboutForm->labVersion->text().toStdString(), c.version);
+    EXPECT_EQ(AboutControls(*own.AboutForm).labVersion->text().toStdString(), c.version);
   }
 }
 
@@ -56,28 +56,28 @@ TEST_F(AboutTest, ClosingByOkOrByTheCloseBoxEnablesTheMainWindow) {
   Start();
   for (const char* how : {"OK", "close box", "Escape"}) {
     SCOPED_TRACE(how);
-    main().tbtnAbout->click();
+    ui().tbtnAbout->click();
     ProcessEvents();
-    ASSERT_TRUE(about().isVisible());
+    ASSERT_TRUE(about()->isVisible());
     EXPECT_FALSE(main().isEnabled());
     if (std::string(how) == "OK") {
       about().btnOK->click();
     } else if (std::string(how) == "Escape") {
-      Press(&about(), Qt::Key_Escape);
+      Press(about().form, Qt::Key_Escape);
     } else {
-      about().close();  // what the title bar's close box asks for
+      about()->close();  // what the title bar's close box asks for
     }
     ProcessEvents();
-    EXPECT_FALSE(about().isVisible());
+    EXPECT_FALSE(about()->isVisible());
     EXPECT_TRUE(main().isEnabled());
   }
 }
 
 TEST_F(AboutTest, LabelsShowTheProductIdentityAtTheirPlaces) {
   Start();
-  const ProgramInfo& info = main().Info;
-  EXPECT_EQ(about().windowTitle(), "About");
-  EXPECT_EQ(about().size(), QSize(476, 330));
+  const ProgramInfo& info = main().Info();
+  EXPECT_EQ(about()->windowTitle(), "About");
+  EXPECT_EQ(about()->size(), QSize(476, 330));
   EXPECT_EQ(about().labProgramName->text().toStdString(), kProductName);
   EXPECT_EQ(about().labProgramName->geometry().right() + 1, 460) << "right-aligned at 460";
   EXPECT_EQ(about().labProgramName->y(), 21);
@@ -108,7 +108,7 @@ TEST_F(AboutTest, LabelsShowTheProductIdentityAtTheirPlaces) {
 
 TEST_F(AboutTest, LinksOpenTheirAddressesByMouseAndKeyboard) {
   Start();
-  const ProgramInfo& info = main().Info;
+  const ProgramInfo& info = main().Info();
   struct Link {
     LinkLabel* label;
     std::string address;
@@ -118,7 +118,7 @@ TEST_F(AboutTest, LinksOpenTheirAddressesByMouseAndKeyboard) {
                                 {about().Label8, info.otherProducts[0].page},
                                 {about().Label9, info.otherProducts[1].page},
                                 {about().Label10, info.otherProducts[2].page}};
-  main().tbtnAbout->click();
+  ui().tbtnAbout->click();
   ProcessEvents();
   for (const Link& link : links) {
     SCOPED_TRACE(link.label->objectName().toStdString());
@@ -133,13 +133,13 @@ TEST_F(AboutTest, LinksOpenTheirAddressesByMouseAndKeyboard) {
     ASSERT_EQ(shell.opened.size(), 3u) << "click, Enter and Space open; other keys do not";
     for (const QString& opened : shell.opened) EXPECT_EQ(opened.toStdString(), link.address);
   }
-  EXPECT_TRUE(about().isVisible()) << "opening a link leaves the box open";
+  EXPECT_TRUE(about()->isVisible()) << "opening a link leaves the box open";
   EXPECT_TRUE(shell.messages.empty());
 }
 
 TEST_F(AboutTest, TabReachesEveryLinkThenOk) {
   Start();
-  main().tbtnAbout->click();
+  ui().tbtnAbout->click();
   ProcessEvents();
   std::vector<QWidget*> order;
   QWidget* widget = about().labWebsite;

@@ -56,21 +56,21 @@ class ButtonsTest : public GuiTest {
 
 TEST_F(ButtonsTest, PicturesOfStartAndStopAreLoaded) {
   Start();
-  for (const auto* list : {&main().ImageList4, &main().ImageList5})
+  for (const auto* list : {&main().StartPictures(), &main().StopPictures()})
     for (const QPixmap& picture : *list) {
       ASSERT_FALSE(picture.isNull());
       EXPECT_EQ(picture.deviceIndependentSize().toSize(), QSize(133, 65));
     }
-  EXPECT_NE(main().ImageList4[0].cacheKey(), main().ImageList4[1].cacheKey());
-  ExpectLook(main().imgStart, main().ImageList4, 0);
-  ExpectLook(main().imgStop, main().ImageList5, 0);
-  EXPECT_TRUE(main().imgStart->isVisible());
-  EXPECT_FALSE(main().imgStop->isVisible());
+  EXPECT_NE(main().StartPictures()[0].cacheKey(), main().StartPictures()[1].cacheKey());
+  ExpectLook(ui().imgStart, main().StartPictures(), 0);
+  ExpectLook(ui().imgStop, main().StopPictures(), 0);
+  EXPECT_TRUE(ui().imgStart->isVisible());
+  EXPECT_FALSE(ui().imgStop->isVisible());
 }
 
 TEST_F(ButtonsTest, StartPictureFollowsTheMouse) {
   Start();
-  PictureButton* start = main().imgStart;
+  PictureButton* start = ui().imgStart;
   struct Step {
     const char* what;
     QWidget* target;
@@ -83,21 +83,21 @@ TEST_F(ButtonsTest, StartPictureFollowsTheMouse) {
       {"button down", start, Mouse::Down, 2},
       {"move while pressed keeps pressed", start, Mouse::Move, 2},
       {"button up", start, Mouse::Up, 1},
-      {"move over the logo background", main().Image9, Mouse::Move, 0},
+      {"move over the logo background", ui().Image9, Mouse::Move, 0},
       {"up without a press changes nothing", start, Mouse::Up, 0},
       {"down from normal", start, Mouse::Down, 2},
-      {"logo background resets a pressed button too", main().Image9, Mouse::Move, 0},
+      {"logo background resets a pressed button too", ui().Image9, Mouse::Move, 0},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     Send(step.target, step.kind);
-    ExpectLook(start, main().ImageList4, step.state);
+    ExpectLook(start, main().StartPictures(), step.state);
   }
 }
 
 TEST_F(ButtonsTest, ClickIsRaisedOnMouseUpBeforeTheHoverLook) {
   Start();
-  PictureButton* start = main().imgStart;
+  PictureButton* start = ui().imgStart;
   std::vector<int> stateAtClick;
   QObject::connect(start, &PictureButton::clicked, [&] { stateAtClick.push_back(start->tag()); });
   Send(start, Mouse::Move);
@@ -105,36 +105,36 @@ TEST_F(ButtonsTest, ClickIsRaisedOnMouseUpBeforeTheHoverLook) {
   EXPECT_TRUE(stateAtClick.empty()) << "the click waits for the button to come up";
   Send(start, Mouse::Up);
   EXPECT_EQ(stateAtClick, std::vector<int>{2});
-  ExpectLook(start, main().ImageList4, 1);
+  ExpectLook(start, main().StartPictures(), 1);
 }
 
 TEST_F(ButtonsTest, AnyMouseButtonPressesThePictureButOnlyTheLeftOneClicks) {
   Start();
-  PictureButton* start = main().imgStart;
+  PictureButton* start = ui().imgStart;
   int clicks = 0;
   QObject::connect(start, &PictureButton::clicked, [&] { ++clicks; });
   Send(start, Mouse::Down, Qt::RightButton);
-  ExpectLook(start, main().ImageList4, 2);
+  ExpectLook(start, main().StartPictures(), 2);
   Send(start, Mouse::Up, Qt::RightButton);
-  ExpectLook(start, main().ImageList4, 1);
+  ExpectLook(start, main().StartPictures(), 1);
   EXPECT_EQ(clicks, 0);
   EXPECT_TRUE(shell.messages.empty());
 }
 
 TEST_F(ButtonsTest, HiddenButtonKeepsItsLookUntilShownAgain) {
   Start();
-  PictureButton* stop = main().imgStop;
+  PictureButton* stop = ui().imgStop;
   stop->show();
   Send(stop, Mouse::Move);
-  Send(main().imgStart, Mouse::Move);
+  Send(ui().imgStart, Mouse::Move);
   stop->hide();
-  Send(main().Image9, Mouse::Move);
-  ExpectLook(main().imgStart, main().ImageList4, 0);
-  ExpectLook(stop, main().ImageList5, 1);
+  Send(ui().Image9, Mouse::Move);
+  ExpectLook(ui().imgStart, main().StartPictures(), 0);
+  ExpectLook(stop, main().StopPictures(), 1);
   stop->show();
-  ExpectLook(stop, main().ImageList5, 1);
-  Send(main().Image9, Mouse::Move);
-  ExpectLook(stop, main().ImageList5, 0);
+  ExpectLook(stop, main().StopPictures(), 1);
+  Send(ui().Image9, Mouse::Move);
+  ExpectLook(stop, main().StopPictures(), 0);
 }
 
 TEST_F(ButtonsTest, OpenPlaysTheFileElseOpensItsFolderElseNothing) {
@@ -155,8 +155,8 @@ TEST_F(ButtonsTest, OpenPlaysTheFileElseOpensItsFolderElseNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     shell.opened.clear();
-    main().edtOutputFile->setText(QString::fromStdString(c.text));
-    main().bbtnOpen->click();
+    ui().edtOutputFile->setText(QString::fromStdString(c.text));
+    ui().bbtnOpen->click();
     ASSERT_EQ(shell.opened.size(), c.opened.size());
     for (size_t i = 0; i < c.opened.size(); ++i)
       EXPECT_EQ(QDir::cleanPath(shell.opened[i]).toStdString(), c.opened[i]);
@@ -166,20 +166,20 @@ TEST_F(ButtonsTest, OpenPlaysTheFileElseOpensItsFolderElseNothing) {
 
 TEST_F(ButtonsTest, BrowserPutsTheChosenNameOrKeepsTheText) {
   Start();
-  main().edtOutputFile->setText("/videos/old.avi");
+  ui().edtOutputFile->setText("/videos/old.avi");
   shell.saveFileAnswers = {std::nullopt, QString("/videos/new.mpg")};
-  main().bbtnBrowser->click();
-  EXPECT_EQ(main().edtOutputFile->text(), "/videos/old.avi") << "cancelled";
-  main().bbtnBrowser->click();
-  EXPECT_EQ(main().edtOutputFile->text(), "/videos/new.mpg") << "confirmed";
+  ui().bbtnBrowser->click();
+  EXPECT_EQ(ui().edtOutputFile->text(), "/videos/old.avi") << "cancelled";
+  ui().bbtnBrowser->click();
+  EXPECT_EQ(ui().edtOutputFile->text(), "/videos/new.mpg") << "confirmed";
   ASSERT_EQ(shell.saveFileCalls.size(), 2u);
   EXPECT_EQ(shell.saveFileCalls[0].defaultExtension, "avi");
-  EXPECT_EQ(shell.saveFileCalls[0].filter, main().SaveDialog1.filter);
+  EXPECT_EQ(shell.saveFileCalls[0].filter, main().SaveDialog1().filter);
 }
 
 TEST_F(ButtonsTest, HelpOpensTheHelpFileBesideTheProgram) {
   Start();
-  main().tbtnHelp->click();
+  ui().tbtnHelp->click();
   ASSERT_EQ(shell.opened.size(), 1u);
   EXPECT_EQ(shell.opened[0].toStdString(), app.path() + "Vantorel.chm");
   EXPECT_TRUE(shell.messages.empty());
@@ -190,23 +190,23 @@ TEST_F(ButtonsTest, FlatButtonsAreLeftOutOfTheSkin) {
   ASSERT_EQ(qApp->styleSheet(), SkinStyleSheet());
   // Toolbar buttons stay flat, so the navy toolbar shows through; the skin's push
   // buttons are light.
-  for (QToolButton* flat : {main().tbtnAddFile, main().tbtnAbout, main().tbtnHelp}) {
+  for (QToolButton* flat : {ui().tbtnAddFile, ui().tbtnAbout, ui().tbtnHelp}) {
     EXPECT_EQ(flat->property("tag").toInt(), kUnskinnedTag);
     EXPECT_LT(BackgroundLightness(flat), 150) << flat->objectName().toStdString();
     EXPECT_FALSE(flat->icon().isNull()) << flat->objectName().toStdString();
   }
-  EXPECT_GT(BackgroundLightness(main().bbtnOpen), 200);
+  EXPECT_GT(BackgroundLightness(ui().bbtnOpen), 200);
 }
 
 TEST_F(ButtonsTest, JobViewFirstLineFitsItsPanelWithoutOverlaps) {
   Start();
-  QWidget* panel = main().panBottomLeft;
-  const std::vector<QLabel*> line{main().labProcessTitle,
-                                  main().labConvertingFile,
+  QWidget* panel = ui().panBottomLeft;
+  const std::vector<QLabel*> line{ui().labProcessTitle,
+                                  ui().labConvertingFile,
                                   panel->findChild<QLabel*>("labElapsedCaption"),
-                                  main().labElapsed,
+                                  ui().labElapsed,
                                   panel->findChild<QLabel*>("labRemainingCaption"),
-                                  main().labRemaining};
+                                  ui().labRemaining};
   for (size_t i = 0; i < line.size(); ++i) {
     ASSERT_NE(line[i], nullptr);
     SCOPED_TRACE(line[i]->objectName().toStdString());
@@ -215,7 +215,7 @@ TEST_F(ButtonsTest, JobViewFirstLineFitsItsPanelWithoutOverlaps) {
     if (i > 0) {
       EXPECT_GT(line[i]->x(), line[i - 1]->geometry().right());
     }
-    if (line[i] != main().labConvertingFile) {
+    if (line[i] != ui().labConvertingFile) {
       EXPECT_GE(line[i]->width(), line[i]->fontMetrics().horizontalAdvance(line[i]->text()));
     }
   }

@@ -5,7 +5,7 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <filesystem>
 
 #include "about/AboutForm.h"
@@ -33,12 +33,12 @@ TEST_F(StartupTest, WithoutPreferencesTheWindowStartsWithDefaults) {
   WriteProfile("AVI.bpf", "avi");
   WriteProfile("MP4.bpf", "mp4");
   Start();
-  TMainForm& m = main();
-  EXPECT_EQ(m.windowTitle(), "Kestova VID Uzaru Vuvide V1.5");
+  MainControls m = ui();
+  EXPECT_EQ(m->windowTitle(), "Kestova VID Uzaru Vuvide V1.5");
   EXPECT_EQ(m.labProgramName->text(), "VID Uzaru Vuvide");
-  EXPECT_EQ(m.AppDir, app.path());
-  EXPECT_EQ(m.EncoderPath, app.path() + "asapi.dll");
-  EXPECT_EQ(m.HelpFile, app.path() + "Vantorel.chm");
+  EXPECT_EQ(m->AppDir(), app.path());
+  EXPECT_EQ(m->EncoderPath(), app.path() + "asapi.dll");
+  EXPECT_EQ(m->HelpFile(), app.path() + "Vantorel.chm");
   EXPECT_EQ(m.edtOutputFile->text(), "");
   // The first profile in name order is selected and loaded.
   EXPECT_EQ(m.cmbProfile->currentIndex(), 0);
@@ -56,12 +56,12 @@ TEST_F(StartupTest, WithoutPreferencesTheWindowStartsWithDefaults) {
     EXPECT_TRUE(b->isEnabled());
     EXPECT_EQ(b->property("tag").toInt(), 9999);
   }
-  EXPECT_EQ(m.ltvTask->topLevelItemCount(), 0);
+  EXPECT_EQ(m.ltvTask->model()->rowCount(), 0);
   // Columns as the user first sees them.
   const int widths[] = {350, 90, 80, 150};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(m.ltvTask->columnWidth(i), widths[i]);
-  EXPECT_EQ(m.ltvTask->headerItem()->text(0), "Input File");
-  EXPECT_EQ(m.ltvTask->headerItem()->text(3), "Status");
+  EXPECT_EQ(m.ltvTask->model()->headerData(0, Qt::Horizontal).toString(), "Input File");
+  EXPECT_EQ(m.ltvTask->model()->headerData(3, Qt::Horizontal).toString(), "Status");
   // Dialogs exist, hidden.
   EXPECT_FALSE(program->OpSettingForm->isVisible());
   EXPECT_FALSE(program->SettingForm->isVisible());
@@ -69,7 +69,7 @@ TEST_F(StartupTest, WithoutPreferencesTheWindowStartsWithDefaults) {
   EXPECT_EQ(program->OpSettingForm->windowTitle(), "Output Settings");
   EXPECT_EQ(program->SettingForm->windowTitle(), "Settings");
   EXPECT_EQ(program->AboutForm->windowTitle(), "About");
-  EXPECT_TRUE(m.acceptDrops());
+  EXPECT_TRUE(m->acceptDrops());
   // A drop on the output box reaches the window's drop handling too.
   EXPECT_FALSE(m.edtOutputFile->acceptDrops());
 }
@@ -81,10 +81,10 @@ TEST_F(StartupTest, VersionAndStoredValuesComeFromThePreferences) {
             "[main]\nversion=2.0 beta\nPROFILE=1\nOutput File=  /tmp/out.wmv  \n");
   Start();
   EXPECT_EQ(main().windowTitle(), "Kestova VID Uzaru Vuvide V2.0 beta");
-  EXPECT_EQ(main().VersionText, "2.0 beta");
-  EXPECT_EQ(main().cmbProfile->currentText(), "B");
+  EXPECT_EQ(main().VersionText(), "2.0 beta");
+  EXPECT_EQ(ui().cmbProfile->currentText(), "B");
   EXPECT_EQ(program->OpSettingForm->OutputExtension, ".wmv");
-  EXPECT_EQ(main().edtOutputFile->text(), "/tmp/out.wmv");
+  EXPECT_EQ(ui().edtOutputFile->text(), "/tmp/out.wmv");
 }
 
 TEST_F(StartupTest, FactoryPreferencesStartWithTheFirstShippedProfile) {
@@ -92,7 +92,7 @@ TEST_F(StartupTest, FactoryPreferencesStartWithTheFirstShippedProfile) {
   std::filesystem::copy_file(SourceDir() + "/app/Preferences.ini", app.preferences());
   Start();
   EXPECT_EQ(main().windowTitle(), "Kestova VID Uzaru Vuvide V1.5");
-  EXPECT_EQ(main().cmbProfile->currentIndex(), 0);
+  EXPECT_EQ(ui().cmbProfile->currentIndex(), 0);
   EXPECT_EQ(program->OpSettingForm->ProfileFile, main().ProfilePath());
   EXPECT_FALSE(program->OpSettingForm->OutputExtension.empty());
 }
@@ -103,11 +103,11 @@ TEST_F(StartupTest, ProfilesAreListedByNameIgnoringCase) {
   app.write("Profiles/c.txt", "");
   app.write("Profiles/.hidden.bpf", "");
   Start();
-  ASSERT_EQ(main().cmbProfile->count(), 2);
-  EXPECT_EQ(main().cmbProfile->itemText(0), "A");
-  EXPECT_EQ(main().cmbProfile->itemText(1), "b");
+  ASSERT_EQ(ui().cmbProfile->count(), 2);
+  EXPECT_EQ(ui().cmbProfile->itemText(0), "A");
+  EXPECT_EQ(ui().cmbProfile->itemText(1), "b");
   // A.BPF loads like a profile with a lower-case extension.
-  EXPECT_EQ(main().cmbProfile->currentIndex(), 0);
+  EXPECT_EQ(ui().cmbProfile->currentIndex(), 0);
   EXPECT_EQ(main().ProfilePath(), app.profiles() + "A.BPF");
   EXPECT_EQ(program->OpSettingForm->OutputExtension, ".mpg");
 }
@@ -115,19 +115,19 @@ TEST_F(StartupTest, ProfilesAreListedByNameIgnoringCase) {
 TEST_F(StartupTest, EmptyProfilesFolderStillRestoresTheOutputFile) {
   app.write("Preferences.ini", "[Main]\nOutput File=/tmp/joined.avi\nProfile=0\n");
   Start();
-  EXPECT_EQ(main().cmbProfile->count(), 0);
-  EXPECT_EQ(main().cmbProfile->currentIndex(), -1);
+  EXPECT_EQ(ui().cmbProfile->count(), 0);
+  EXPECT_EQ(ui().cmbProfile->currentIndex(), -1);
   EXPECT_EQ(program->OpSettingForm->OutputExtension, "");
-  EXPECT_EQ(main().edtOutputFile->text(), "/tmp/joined.avi");
+  EXPECT_EQ(ui().edtOutputFile->text(), "/tmp/joined.avi");
 }
 
 TEST_F(StartupTest, StoredPositionOutOfRangeSelectsNothingAndClosingStoresMinusOne) {
   for (const char* name : {"a.bpf", "b.bpf", "c.bpf"}) WriteProfile(name, "avi");
   app.write("Preferences.ini", "[Main]\nProfile=5\n");
   Start();
-  EXPECT_EQ(main().cmbProfile->currentIndex(), -1);
+  EXPECT_EQ(ui().cmbProfile->currentIndex(), -1);
   EXPECT_EQ(program->OpSettingForm->ProfileFile, "");
-  main().edtOutputFile->setText("/tmp/new name.avi");
+  ui().edtOutputFile->setText("/tmp/new name.avi");
   main().close();
   EXPECT_EQ(Stored("Profile"), "-1");
   EXPECT_EQ(Stored("Output File"), "/tmp/new name.avi");
@@ -135,8 +135,8 @@ TEST_F(StartupTest, StoredPositionOutOfRangeSelectsNothingAndClosingStoresMinusO
   // The next start selects nothing, and keeps the other keys of the file.
   program.reset();
   Start();
-  EXPECT_EQ(main().cmbProfile->currentIndex(), -1);
-  EXPECT_EQ(main().edtOutputFile->text(), "/tmp/new name.avi");
+  EXPECT_EQ(ui().cmbProfile->currentIndex(), -1);
+  EXPECT_EQ(ui().edtOutputFile->text(), "/tmp/new name.avi");
 }
 
 TEST_F(StartupTest, ClosingStoresTheChosenProfilePosition) {
@@ -144,7 +144,7 @@ TEST_F(StartupTest, ClosingStoresTheChosenProfilePosition) {
   WriteProfile("b.bpf", "mp4");
   app.write("Preferences.ini", "; kept comment\n[Default]\nAsk=1\n");
   Start();
-  main().cmbProfile->setCurrentIndex(1);
+  ui().cmbProfile->setCurrentIndex(1);
   main().close();
   EXPECT_EQ(Stored("Profile"), "1");
   EXPECT_EQ(Stored("Output File"), "");
@@ -175,13 +175,13 @@ TEST_F(StartupTest, FailuresInHandlersReachTheErrorBoxOnce) {
 
 TEST_F(StartupTest, FileDialogsAreSetUp) {
   Start();
-  EXPECT_TRUE(main().OpenDialog1.multiSelect);
-  EXPECT_TRUE(main().OpenDialog1.mustExist);
-  EXPECT_EQ(main().OpenDialog1.selectedFilter, 0);
-  EXPECT_TRUE(main().OpenDialog1.defaultExtension.isEmpty());
-  EXPECT_TRUE(main().OpenDialog1.filter.startsWith("All Support Files(*.avi;"));
-  EXPECT_EQ(main().SaveDialog1.defaultExtension, "avi");
-  EXPECT_TRUE(main().SaveDialog1.filter.endsWith("FLV Files (*.flv)|*.flv|All Files (*.*)|*.*"));
+  EXPECT_TRUE(main().OpenDialog1().multiSelect);
+  EXPECT_TRUE(main().OpenDialog1().mustExist);
+  EXPECT_EQ(main().OpenDialog1().selectedFilter, 0);
+  EXPECT_TRUE(main().OpenDialog1().defaultExtension.isEmpty());
+  EXPECT_TRUE(main().OpenDialog1().filter.startsWith("All Support Files(*.avi;"));
+  EXPECT_EQ(main().SaveDialog1().defaultExtension, "avi");
+  EXPECT_TRUE(main().SaveDialog1().filter.endsWith("FLV Files (*.flv)|*.flv|All Files (*.*)|*.*"));
 }
 
 TEST_F(StartupTest, EveryControlHasAnAccessibleName) {
@@ -190,7 +190,7 @@ TEST_F(StartupTest, EveryControlHasAnAccessibleName) {
   int checked = 0;
   for (QWidget* w : widgets) {
     const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
-                         qobject_cast<QLineEdit*>(w) || qobject_cast<QTreeWidget*>(w) ||
+                         qobject_cast<QLineEdit*>(w) || qobject_cast<QTreeView*>(w) ||
                          qobject_cast<QProgressBar*>(w) || qobject_cast<PictureButton*>(w);
     if (!control || w->parent() == nullptr || qobject_cast<QLineEdit*>(w->parentWidget())) continue;
     if (qobject_cast<QComboBox*>(w->parentWidget())) continue;  // the chooser's own parts
@@ -198,9 +198,9 @@ TEST_F(StartupTest, EveryControlHasAnAccessibleName) {
     ++checked;
   }
   EXPECT_GT(checked, 15);
-  EXPECT_EQ(main().imgStart->accessibleName(), "Start");
-  EXPECT_EQ(main().imgStop->accessibleName(), "Stop");
-  EXPECT_EQ(main().ltvTask->accessibleName(), "Task List");
+  EXPECT_EQ(ui().imgStart->accessibleName(), "Start");
+  EXPECT_EQ(ui().imgStop->accessibleName(), "Stop");
+  EXPECT_EQ(ui().ltvTask->accessibleName(), "Task List");
 }
 
 }  // namespace

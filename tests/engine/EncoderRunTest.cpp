@@ -22,13 +22,16 @@ class EncoderRunTest : public GuiTest {
   void SetUp() override {
     Start();
     InstallFakeEncoder(app);
+    job().SetEncoderPath(main().EncoderPath());
   }
 
   // Runs the encoder with a step that records every figure text it is given.
   bool Run(const std::string& script, std::vector<std::string>& figures,
            const std::string& line = " \"in.avi\"") {
     WriteFakeScript(app, script);
-    return main().RunEncoder(line, [&](const std::string& figure) { figures.push_back(figure); });
+    return job()
+        .RunEncoder(line, [&](const std::string& figure) { figures.push_back(figure); })
+        .started;
   }
 };
 
@@ -53,7 +56,7 @@ TEST_F(EncoderRunTest, CutsEachChunkAsItArrives) {
   EXPECT_TRUE(Run(script, figures));
   const std::vector<std::string> expected = {"   1.0", "   1.0", "", " \t 2.5 ", "", "", "1000.5"};
   EXPECT_EQ(figures, expected);
-  EXPECT_EQ(main().PositionText, "1000.5");
+  EXPECT_EQ(job().PositionText(), "1000.5");
   std::vector<std::optional<double>> numbers;
   for (const auto& figure : figures) numbers.push_back(ParseFigure(figure));
   EXPECT_EQ(numbers, (std::vector<std::optional<double>>{1.0, 1.0, std::nullopt, 2.5, std::nullopt,
@@ -65,9 +68,9 @@ TEST_F(EncoderRunTest, BarsAndLabelsAreClampedAndNeedADenominator) {
   double position = 0;
   const auto step = [&](const std::string& figure) {
     if (auto value = ParseFigure(figure)) position = *value;
-    main().ShowProgress(Percentage(position, 8), Percentage(position, 0));
+    job().ShowProgress(Percentage(position, 8), Percentage(position, 0));
   };
-  main().ShowProgress(0, 37);
+  job().ShowProgress(0, 37);
   const struct {
     std::string chunk;
     int bar;
@@ -77,26 +80,28 @@ TEST_F(EncoderRunTest, BarsAndLabelsAreClampedAndNeedADenominator) {
                {"Pos:   x.0s", 12, "12%"}, {"Pos:   3.0s", 38, "38%"}};
   for (const auto& c : cases) {
     WriteFakeScript(app, FakeBanner() + "chunk " + c.chunk + "\n");
-    ASSERT_TRUE(main().RunEncoder(" x", step));
-    EXPECT_EQ(main().pgbCurrent->value(), c.bar) << c.chunk;
-    EXPECT_EQ(main().labCurProgress->text().toStdString(), c.label) << c.chunk;
-    EXPECT_EQ(main().pgbTotal->value(), 37) << c.chunk;
-    EXPECT_EQ(main().labTotalProgress->text(), "37%") << c.chunk;
+    ASSERT_TRUE(job().RunEncoder(" x", step).started);
+    EXPECT_EQ(ui().pgbCurrent->value(), c.bar) << c.chunk;
+    EXPECT_EQ(ui().labCurProgress->text().toStdString(), c.label) << c.chunk;
+    EXPECT_EQ(ui().pgbTotal->value(), 37) << c.chunk;
+    EXPECT_EQ(ui().labTotalProgress->text(), "37%") << c.chunk;
   }
 }
 
 TEST_F(EncoderRunTest, ARunThatCannotStartReturnsFalse) {
   bool called = false;
   const auto step = [&](const std::string&) { called = true; };
-  main().EncoderPath = app.path() + "missing/asapi.dll";
-  EXPECT_FALSE(main().RunEncoder(" x", step));
-  main().EncoderPath = app.write("not-a-program.dll", "text, not executable");
-  EXPECT_FALSE(main().RunEncoder(" x", step));
+  job().SetEncoderPath(app.path() + "missing/asapi.dll");
+  const RunEnd end = job().RunEncoder(" x", step);
+  EXPECT_FALSE(end.started);
+  EXPECT_EQ(end.startError, "No such file or directory");
+  job().SetEncoderPath(app.write("not-a-program.dll", "text, not executable"));
+  EXPECT_FALSE(job().RunEncoder(" x", step).started);
   std::filesystem::create_directory(app.path() + "a-folder.dll");
-  main().EncoderPath = app.path() + "a-folder.dll";
-  EXPECT_FALSE(main().RunEncoder(" x", step));
+  job().SetEncoderPath(app.path() + "a-folder.dll");
+  EXPECT_FALSE(job().RunEncoder(" x", step).started);
   EXPECT_FALSE(called);
-  main().TerminateEncoder();  // nothing to terminate: no effect
+  job().TerminateEncoder();  // nothing to terminate: no effect
 }
 
 TEST_F(EncoderRunTest, ArgumentsReachTheEncoderIntact) {
@@ -117,17 +122,19 @@ TEST_F(EncoderRunTest, ArgumentsReachTheEncoderIntact) {
 TEST_F(EncoderRunTest, TerminateMidRunEndsTheRunThroughTheFailedRead) {
   int calls = 0;
   WriteFakeScript(app, FakeBanner() + "chunk Pos:   1.0s\nhang\ntouch survived\n");
-  const bool ran = main().RunEncoder(" x", [&](const std::string&) {
+  const RunEnd end = job().RunEncoder(" x", [&](const std::string&) {
     ++calls;
-    main().TerminateEncoder();
+    job().TerminateEncoder();
   });
-  EXPECT_TRUE(ran);
+  EXPECT_TRUE(end.started);
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(std::filesystem::exists(app.path() + "survived"));
-  // The process is gone: reaping it does not wait, and it died by the kill.
-  main().EncoderProcess->Reap();
-  // Terminating again after the run and after reaping does nothing.
-  main().TerminateEncoder();
+  // The run has reaped the process: it died by the kill, and no zombie is left.
+  EXPECT_TRUE(WIFSIGNALED(end.waitStatus));
+  EXPECT_EQ(WTERMSIG(end.waitStatus), SIGKILL);
+  EXPECT_FALSE(end.Succeeded());
+  // Terminating again after the run does nothing.
+  job().TerminateEncoder();
 }
 
 TEST_F(EncoderRunTest, KilledProcessIsReportedAsKilled) {
@@ -166,44 +173,44 @@ TEST_F(EncoderRunTest, TheWindowAnswersWhileTheEncoderIsQuiet) {
 TEST_F(EncoderRunTest, AnErrorInTheProgressStepIsIgnoredForThatChunk) {
   std::vector<std::string> seen;
   WriteFakeScript(app, FakeBanner() + "chunk Pos:   1.0s\nchunk Pos:   2.0s\n");
-  EXPECT_TRUE(main().RunEncoder(" x", [&](const std::string& figure) {
-    seen.push_back(figure);
-    if (seen.size() == 1) throw std::runtime_error("display failed");
-  }));
+  EXPECT_TRUE(job()
+                  .RunEncoder(" x",
+                              [&](const std::string& figure) {
+                                seen.push_back(figure);
+                                if (seen.size() == 1) throw std::runtime_error("display failed");
+                              })
+                  .started);
   EXPECT_EQ(seen, (std::vector<std::string>{"   1.0", "   2.0"}));
 }
 
 TEST_F(EncoderRunTest, ClockCountsTicksAndEstimatesFromTheTotalBar) {
-  main().ElapsedSeconds = 0;
-  main().RemainingSeconds = 0;
-  main().pgbTotal->setValue(0);
-  for (int i = 0; i < 3; ++i) main().timerTimeTimer();
-  EXPECT_EQ(main().labElapsed->text(), "00:00:03");
-  EXPECT_EQ(main().labRemaining->text(), "00:00:00");
-  main().pgbTotal->setValue(25);
-  for (int i = 3; i < 30; ++i) main().timerTimeTimer();
-  EXPECT_EQ(main().ElapsedSeconds, 30);
-  EXPECT_EQ(main().RemainingSeconds, 90);
-  EXPECT_EQ(main().labElapsed->text(), "00:00:30");
-  EXPECT_EQ(main().labRemaining->text(), "00:01:30");
+  job().ShowProgress(std::nullopt, 0);
+  for (int i = 0; i < 3; ++i) job().timerTimeTimer();
+  EXPECT_EQ(ui().labElapsed->text(), "00:00:03");
+  EXPECT_EQ(ui().labRemaining->text(), "00:00:00");
+  job().ShowProgress(std::nullopt, 25);
+  for (int i = 3; i < 30; ++i) job().timerTimeTimer();
+  EXPECT_EQ(job().ElapsedSeconds(), 30);
+  EXPECT_EQ(job().RemainingSeconds(), 90);
+  EXPECT_EQ(ui().labElapsed->text(), "00:00:30");
+  EXPECT_EQ(ui().labRemaining->text(), "00:01:30");
   // P back to 0 keeps the last estimate; at 100 nothing remains.
-  main().pgbTotal->setValue(0);
-  main().timerTimeTimer();
-  EXPECT_EQ(main().labRemaining->text(), "00:01:30");
-  main().pgbTotal->setValue(100);
-  main().timerTimeTimer();
-  EXPECT_EQ(main().labElapsed->text(), "00:00:32");
-  EXPECT_EQ(main().labRemaining->text(), "00:00:00");
+  job().ShowProgress(std::nullopt, 0);
+  job().timerTimeTimer();
+  EXPECT_EQ(ui().labRemaining->text(), "00:01:30");
+  job().ShowProgress(std::nullopt, 100);
+  job().timerTimeTimer();
+  EXPECT_EQ(ui().labElapsed->text(), "00:00:32");
+  EXPECT_EQ(ui().labRemaining->text(), "00:00:00");
 }
 
 TEST_F(EncoderRunTest, TheClockTicksThroughTheTimer) {
-  main().ElapsedSeconds = 0;
-  main().pgbTotal->setValue(50);
-  main().timerTime->start();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return main().ElapsedSeconds >= 1; }, 10000));
-  main().timerTime->stop();
-  EXPECT_EQ(main().labElapsed->text(), "00:00:01");
-  EXPECT_EQ(main().labRemaining->text(), "00:00:01");
+  job().ShowProgress(std::nullopt, 50);
+  ui().timerTime->start();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return job().ElapsedSeconds() >= 1; }, 10000));
+  ui().timerTime->stop();
+  EXPECT_EQ(ui().labElapsed->text(), "00:00:01");
+  EXPECT_EQ(ui().labRemaining->text(), "00:00:01");
 }
 
 }  // namespace

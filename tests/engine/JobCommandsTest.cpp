@@ -54,29 +54,32 @@ TEST(PrepareTempFolder, CreatesOneLevelOrFallsBack) {
   test::TempAppDir app;
   std::string problem;
   // Without a trailing separator: one is added, the folder made.
-  EXPECT_EQ(PrepareTempFolder(app.path() + "work", app.path(), problem), app.path() + "work/");
+  EXPECT_EQ(PrepareTempFolder(app.path() + "work", app.path() + "temp/", problem),
+            app.path() + "work/");
   EXPECT_TRUE(std::filesystem::is_directory(app.path() + "work"));
   EXPECT_EQ(problem, "");
   // An existing folder with its separator is taken as it is.
-  EXPECT_EQ(PrepareTempFolder(app.path() + "work/", app.path(), problem), app.path() + "work/");
+  EXPECT_EQ(PrepareTempFolder(app.path() + "work/", app.path() + "temp/", problem),
+            app.path() + "work/");
   // A parent that does not exist: only one level is made, so the fallback is used.
-  EXPECT_EQ(PrepareTempFolder(app.path() + "no/such/dir", app.path(), problem),
+  EXPECT_EQ(PrepareTempFolder(app.path() + "no/such/dir", app.path() + "temp/", problem),
             app.path() + "temp/");
   EXPECT_TRUE(std::filesystem::is_directory(app.path() + "temp"));
   EXPECT_FALSE(std::filesystem::exists(app.path() + "no"));
   // A file in the way counts as a folder that cannot be made.
   app.write("afile", "x");
-  EXPECT_EQ(PrepareTempFolder(app.path() + "afile", app.path(), problem), app.path() + "temp/");
+  EXPECT_EQ(PrepareTempFolder(app.path() + "afile", app.path() + "temp/", problem),
+            app.path() + "temp/");
 }
 
 TEST(PrepareTempFolder, ReportsAnEmptySettingAndAnUnusableFallback) {
   test::TempAppDir app;
   std::string problem;
-  EXPECT_EQ(PrepareTempFolder("", app.path(), problem), "");
+  EXPECT_EQ(PrepareTempFolder("", app.path() + "temp/", problem), "");
   EXPECT_NE(problem, "");
   // The fallback's place is taken by a file: no folder at all can be had.
   app.write("temp", "not a folder");
-  EXPECT_EQ(PrepareTempFolder(app.path() + "no/such", app.path(), problem), "");
+  EXPECT_EQ(PrepareTempFolder(app.path() + "no/such", app.path() + "temp/", problem), "");
   EXPECT_NE(problem.find(app.path() + "no/such/"), std::string::npos) << problem;
   EXPECT_NE(problem.find(app.path() + "temp/"), std::string::npos) << problem;
 }

@@ -45,36 +45,36 @@ TEST_P(JobEndToEndTest, JoinsThreeDifferentClipsIntoOnePlayableFile) {
                                           MakeClip(in + "third.mkv", third)};
   Start();
   for (const auto& clip : clips) main().AddFile(clip);
-  ASSERT_EQ(main().ltvTask->topLevelItemCount(), 3);
-  main().cmbProfile->setCurrentIndex(main().cmbProfile->findText(GetParam().profile));
-  ASSERT_GE(main().cmbProfile->currentIndex(), 0);
+  ASSERT_EQ(main().Tasks().Count(), 3);
+  ui().cmbProfile->setCurrentIndex(ui().cmbProfile->findText(GetParam().profile));
+  ASSERT_GE(ui().cmbProfile->currentIndex(), 0);
   main().cmbProfileChange();
   const std::string temp = app.path() + "work/";
-  main().SettingForm->edtTempDir->setText(QString::fromStdString(temp));
-  main().SettingForm->rdbOverWrite->setChecked(true);
-  main().SettingForm->chkExit->setChecked(false);
-  main().SettingForm->chkTurnoff->setChecked(false);
-  main().SettingForm->chkOpenDir->setChecked(true);
+  SettingControls(*program->SettingForm).edtTempDir->setText(QString::fromStdString(temp));
+  SettingControls(*program->SettingForm).rdbOverWrite->setChecked(true);
+  SettingControls(*program->SettingForm).chkExit->setChecked(false);
+  SettingControls(*program->SettingForm).chkTurnoff->setChecked(false);
+  SettingControls(*program->SettingForm).chkOpenDir->setChecked(true);
   const std::string folder = app.path() + "out put/";
   fs::create_directories(folder);
-  main().edtOutputFile->setText(QString::fromStdString(folder + "joined"));
+  ui().edtOutputFile->setText(QString::fromStdString(folder + "joined"));
 
   Dispatch([this] { main().imgStartClick(); });
 
   const std::string output = folder + "joined" + GetParam().extension;
-  EXPECT_EQ(main().edtOutputFile->text().toStdString(), output);
+  EXPECT_EQ(ui().edtOutputFile->text().toStdString(), output);
   ASSERT_EQ(shell.messages.size(), 1u) << shell.messages[0].text.toStdString();
   EXPECT_EQ(shell.messages[0].text, "The joining is completed successfully.");
   EXPECT_EQ(shell.messages[0].caption, "Complete");
   EXPECT_EQ(shell.opened, std::vector<QString>{QString::fromStdString(folder)});
   for (int row = 0; row < 3; ++row) {
     ltvItemData record;
-    main().ReadRow(row, kStatusItem, record);
+    main().Tasks().ReadRow(row, kStatusItem, record);
     EXPECT_EQ(record.StatusText(), "Complete") << row;
     EXPECT_FALSE(fs::exists(IntermediatePath(temp, row))) << row;
   }
-  EXPECT_EQ(main().JobState, jsIdle);
-  EXPECT_EQ(main().labTotalProgress->text(), "100%");
+  EXPECT_EQ(job().State(), jsIdle);
+  EXPECT_EQ(ui().labTotalProgress->text(), "100%");
 
   ASSERT_TRUE(fs::exists(output));
   EXPECT_EQ(RunCommand("ffmpeg -nostdin -v error -i " + ShellQuote(output) + " -f null - 2>&1"),

@@ -38,44 +38,45 @@ class JobTest : public GuiTest {
     app.copyShippedProfiles();
     Start();
     InstallFakeEncoder(app);
-    main().cmbProfile->setCurrentIndex(main().cmbProfile->findText(kProfile));
+    ui().cmbProfile->setCurrentIndex(ui().cmbProfile->findText(kProfile));
     main().cmbProfileChange();
-    ASSERT_EQ(main().OpSettingForm->OutputExtension, ".wmv");
+    ASSERT_EQ(program->OpSettingForm->OutputExtension, ".wmv");
     temp = app.path() + "work/";
     outFolder = app.path() + "out/";
     fs::create_directories(outFolder);
-    main().SettingForm->edtTempDir->setText(QString::fromStdString(temp));
-    main().SettingForm->rdbOverWrite->setChecked(true);
-    main().SettingForm->chkOpenDir->setChecked(false);
-    main().SettingForm->chkExit->setChecked(false);
-    main().SettingForm->chkTurnoff->setChecked(false);
+    settings().edtTempDir->setText(QString::fromStdString(temp));
+    settings().rdbOverWrite->setChecked(true);
+    settings().chkOpenDir->setChecked(false);
+    settings().chkExit->setChecked(false);
+    settings().chkTurnoff->setChecked(false);
     SetOutput(outFolder + "holiday.wmv");
     WriteFakeScript(app, FinishingRun());
   }
 
+  SettingControls settings() { return SettingControls(*program->SettingForm); }
+
   void SetOutput(const std::string& text) {
-    main().edtOutputFile->setText(QString::fromStdString(text));
+    ui().edtOutputFile->setText(QString::fromStdString(text));
   }
-  std::string Output() const { return program->MainForm->edtOutputFile->text().toStdString(); }
+  std::string Output() { return main().OutputFileText().toStdString(); }
 
   // Rows as the task list holds them; the fake encoder never reads the inputs.
   void AddRows(int count, const std::string& length = "00:00:10") {
     for (int i = 0; i < count; ++i) {
-      new QTreeWidgetItem(main().ltvTask);
       ltvItemData record;
       record.Path = app.path() + "in/clip " + std::to_string(i) + ".mp4";
       record.LengthText() = length;
       record.SizeText() = "320x240";
       record.StatusText() = "OK";
       record.BaseName() = "clip " + std::to_string(i);
-      main().WriteRow(main().ltvTask->topLevelItemCount() - 1, kPartWholeRow, record);
+      main().Tasks().Append(record);
     }
   }
   std::vector<std::string> Statuses() {
     std::vector<std::string> statuses;
-    for (int row = 0; row < main().ltvTask->topLevelItemCount(); ++row) {
+    for (int row = 0; row < main().Tasks().Count(); ++row) {
       ltvItemData record;
-      main().ReadRow(row, kStatusItem, record);
+      main().Tasks().ReadRow(row, kStatusItem, record);
       statuses.push_back(record.StatusText());
     }
     return statuses;
@@ -85,10 +86,15 @@ class JobTest : public GuiTest {
     for (const auto& message : shell.messages) texts.push_back(message.text);
     return texts;
   }
+  // Anything the job left in the temp folder: its own folder, an intermediate.
   bool IntermediatesLeft() const {
-    for (int i = 0; i < 10; ++i)
-      if (fs::exists(IntermediatePath(temp, i))) return true;
-    return false;
+    std::error_code error;
+    return fs::exists(temp) && !fs::is_empty(temp, error);
+  }
+  // The job's own folder in the temp folder, from the output of its first run.
+  std::string JobFolder(int run = 0) const {
+    const auto arguments = FakeRunArguments(app, run);
+    return arguments.size() > 2 ? fs::path(arguments[2]).parent_path().string() + "/" : "";
   }
 
   void ClickStart() {
@@ -109,16 +115,16 @@ class JobTest : public GuiTest {
   }
 
   void ExpectIdleWindow(int state) {
-    EXPECT_EQ(main().JobState, state);
-    EXPECT_FALSE(main().JobInProgress);
-    EXPECT_FALSE(main().timerTime->isActive());
-    EXPECT_TRUE(main().panBottomLeft->isHidden());
-    EXPECT_FALSE(main().panBottomCenter->isHidden());
-    EXPECT_FALSE(main().imgStart->isHidden());
-    EXPECT_TRUE(main().imgStop->isHidden());
+    EXPECT_EQ(job().State(), state);
+    EXPECT_FALSE(job().InProgress());
+    EXPECT_FALSE(ui().timerTime->isActive());
+    EXPECT_TRUE(ui().panBottomLeft->isHidden());
+    EXPECT_FALSE(ui().panBottomCenter->isHidden());
+    EXPECT_FALSE(ui().imgStart->isHidden());
+    EXPECT_TRUE(ui().imgStop->isHidden());
     for (QWidget* control : std::initializer_list<QWidget*>{
-             main().tbtnAddFile, main().tbtnAddDir, main().tbtnUp, main().tbtnDown,
-             main().tbtnRemove, main().tbtnClear, main().tbtnSetting, main().ltvTask})
+             ui().tbtnAddFile, ui().tbtnAddDir, ui().tbtnUp, ui().tbtnDown, ui().tbtnRemove,
+             ui().tbtnClear, ui().tbtnSetting, ui().ltvTask})
       EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
   }
 
@@ -128,22 +134,25 @@ class JobTest : public GuiTest {
 
 TEST_F(JobTest, ConvertsEveryRowThenJoinsAndReportsSuccess) {
   AddRows(3);
-  main().SettingForm->chkOpenDir->setChecked(true);
+  settings().chkOpenDir->setChecked(true);
   fs::create_directories(temp);
   ClickStart();
 
   ASSERT_EQ(FakeRunCount(app), 4);
+  // The intermediates live in a folder of the job's own inside the temp folder.
+  EXPECT_EQ(JobFolder().rfind(temp + "vuvide-", 0), 0u) << JobFolder();
   for (int row = 0; row < 3; ++row) {
     ltvItemData record;
-    main().ReadRow(row, kPartWholeRow, record);
+    main().Tasks().ReadRow(row, kPartWholeRow, record);
     EXPECT_EQ(FakeRunArguments(app, row),
-              SplitCommandLine(
-                  ConversionCommandLine(record.Path, IntermediatePath(temp, row), "640:480")));
+              SplitCommandLine(ConversionCommandLine(
+                  record.Path, IntermediatePath(JobFolder(), row), "640:480")));
   }
-  const std::string options = main().OpSettingForm->BuildJoinOptions(main().ProfilePath());
+  const std::string options = program->OpSettingForm->BuildJoinOptions(main().ProfilePath());
   EXPECT_EQ(FakeRunArguments(app, 3),
-            SplitCommandLine(JoiningCommandLine({temp + "0.avi", temp + "1.avi", temp + "2.avi"},
-                                                outFolder + "holiday.wmv", options)));
+            SplitCommandLine(JoiningCommandLine(
+                {JobFolder() + "0.avi", JobFolder() + "1.avi", JobFolder() + "2.avi"},
+                outFolder + "holiday.wmv", options)));
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"Complete", "Complete", "Complete"}));
   EXPECT_FALSE(IntermediatesLeft());
   EXPECT_TRUE(fs::is_directory(temp));
@@ -152,10 +161,10 @@ TEST_F(JobTest, ConvertsEveryRowThenJoinsAndReportsSuccess) {
   EXPECT_EQ(shell.messages[0].caption, "Complete");
   EXPECT_EQ(shell.messages[0].icon, MsgIcon::Information);
   EXPECT_EQ(shell.opened, std::vector<QString>{QString::fromStdString(outFolder)});
-  EXPECT_EQ(main().pgbCurrent->value(), 100);
-  EXPECT_EQ(main().pgbTotal->value(), 100);
-  EXPECT_EQ(main().labTotalProgress->text(), "100%");
-  EXPECT_EQ(main().labProcessTitle->text(), "Final Step: Joining all files...");
+  EXPECT_EQ(ui().pgbCurrent->value(), 100);
+  EXPECT_EQ(ui().pgbTotal->value(), 100);
+  EXPECT_EQ(ui().labTotalProgress->text(), "100%");
+  EXPECT_EQ(ui().labProcessTitle->text(), "Final Step: Joining all files...");
   EXPECT_EQ(shell.powerOffCalls, 0);
   ExpectIdleWindow(jsIdle);
 }
@@ -165,21 +174,21 @@ TEST_F(JobTest, ShowsTheJobWhileItRuns) {
   WriteFakeScript(
       app, FakeBanner() + "chunk Pos:   5.0s\\r\ntouch half-1\nwaitfile seen-1\noutput\n", 1);
   When("half-1", [this] {
-    EXPECT_EQ(main().labProcessTitle->text(), "Prepare (Converting):");
-    EXPECT_EQ(main().labConvertingFile->text(), "clip 1.mp4");
-    EXPECT_FALSE(main().labConvertingFile->isHidden());
-    EXPECT_FALSE(main().panBottomLeft->isHidden());
-    EXPECT_TRUE(main().panBottomCenter->isHidden());
-    EXPECT_EQ(main().labCurProgress->text(), "50%");    // 5 of 10 s
-    EXPECT_EQ(main().labTotalProgress->text(), "38%");  // (10 + 5) / 20 / 2 = 37.5
+    EXPECT_EQ(ui().labProcessTitle->text(), "Prepare (Converting):");
+    EXPECT_EQ(ui().labConvertingFile->text(), "clip 1.mp4");
+    EXPECT_FALSE(ui().labConvertingFile->isHidden());
+    EXPECT_FALSE(ui().panBottomLeft->isHidden());
+    EXPECT_TRUE(ui().panBottomCenter->isHidden());
+    EXPECT_EQ(ui().labCurProgress->text(), "50%");    // 5 of 10 s
+    EXPECT_EQ(ui().labTotalProgress->text(), "38%");  // (10 + 5) / 20 / 2 = 37.5
     EXPECT_EQ(Statuses(), (std::vector<std::string>{"Waiting for joining", "Converting"}));
-    EXPECT_TRUE(main().timerTime->isActive());
-    EXPECT_TRUE(main().imgStart->isHidden());
-    EXPECT_FALSE(main().imgStop->isHidden());
-    EXPECT_FALSE(main().ltvTask->isEnabled());
-    EXPECT_FALSE(main().tbtnSetting->isEnabled());
-    EXPECT_TRUE(main().tbtnAbout->isEnabled());
-    EXPECT_TRUE(main().tbtnHelp->isEnabled());
+    EXPECT_TRUE(ui().timerTime->isActive());
+    EXPECT_TRUE(ui().imgStart->isHidden());
+    EXPECT_FALSE(ui().imgStop->isHidden());
+    EXPECT_FALSE(ui().ltvTask->isEnabled());
+    EXPECT_FALSE(ui().tbtnSetting->isEnabled());
+    EXPECT_TRUE(ui().tbtnAbout->isEnabled());
+    EXPECT_TRUE(ui().tbtnHelp->isEnabled());
     app.write("seen-1", "x");
   });
   WriteFakeScript(app,
@@ -188,10 +197,10 @@ TEST_F(JobTest, ShowsTheJobWhileItRuns) {
                       "waitfile seen-2\noutput\n",
                   2);
   When("half-2", [this] {
-    EXPECT_TRUE(main().labConvertingFile->isHidden());
+    EXPECT_TRUE(ui().labConvertingFile->isHidden());
     // The join's position never goes down: 15 of 20 s.
-    EXPECT_EQ(main().labCurProgress->text(), "75%");
-    EXPECT_EQ(main().labTotalProgress->text(), "88%");  // 37.5 goes to 38, plus 50
+    EXPECT_EQ(ui().labCurProgress->text(), "75%");
+    EXPECT_EQ(ui().labTotalProgress->text(), "88%");  // 37.5 goes to 38, plus 50
     EXPECT_EQ(Statuses(), (std::vector<std::string>{"Joining", "Joining"}));
     app.write("seen-2", "x");
   });
@@ -206,8 +215,8 @@ TEST_F(JobTest, StopDuringTheSecondOfThreeRowsCancelsTheConversion) {
   WriteFakeScript(app, FakeBanner() + "output\nchunk Pos:   1.0s\\r\ntouch running-1\nhang\n", 1);
   When("running-1", [this] {
     main().imgStopClick();
-    EXPECT_EQ(main().JobState, jsStopped);
-    EXPECT_FALSE(main().imgStart->isHidden());
+    EXPECT_EQ(job().State(), jsStopped);
+    EXPECT_FALSE(ui().imgStart->isHidden());
     main().imgStopClick();   // the second click finds jsStopped and does nothing
     main().imgStartClick();  // nor does a Start before the first has returned
   });
@@ -236,8 +245,8 @@ TEST_F(JobTest, StopDuringTheJoinCancelsItAndLeavesNothingBehind) {
   AddRows(2);
   WriteFakeScript(app, FakeBanner() + "output\nchunk Pos:   3.0s\\r\ntouch joining\nhang\n", 2);
   When("joining", [this] { main().imgStopClick(); });
-  main().SettingForm->chkOpenDir->setChecked(true);
-  main().SettingForm->chkExit->setChecked(true);
+  settings().chkOpenDir->setChecked(true);
+  settings().chkExit->setChecked(true);
   ClickStart();
 
   EXPECT_EQ(FakeRunCount(app), 3);
@@ -255,8 +264,8 @@ TEST_F(JobTest, StopDuringTheJoinCancelsItAndLeavesNothingBehind) {
 TEST_F(JobTest, StopOutsideARunningJobDoesNothing) {
   AddRows(2);
   main().imgStopClick();
-  EXPECT_EQ(main().JobState, jsIdle);
-  EXPECT_TRUE(main().imgStop->isHidden());
+  EXPECT_EQ(job().State(), jsIdle);
+  EXPECT_TRUE(ui().imgStop->isHidden());
   EXPECT_TRUE(shell.messages.empty());
 }
 
@@ -265,11 +274,18 @@ TEST_F(JobTest, AMissingEncoderEndsTheConversionWithTheReinstallMessage) {
   fs::remove(app.path() + "asapi.dll");
   ClickStart();
   ASSERT_EQ(shell.messages.size(), 1u);
-  EXPECT_EQ(shell.messages[0].text, kReinstall);
+  // The first words are the reinstall advice; then what cannot be started, and why.
+  EXPECT_TRUE(shell.messages[0].text.startsWith(kReinstall + "\n"))
+      << shell.messages[0].text.toStdString();
+  EXPECT_TRUE(shell.messages[0].text.contains(QString::fromStdString(app.path() + "asapi.dll")));
+  EXPECT_TRUE(shell.messages[0].text.contains("No such file or directory"));
+  EXPECT_TRUE(shell.messages[0].text.contains(QString::fromStdString(job().LogPath())));
   EXPECT_EQ(shell.messages[0].caption, "Kestova VID Uzaru Vuvide");
   EXPECT_EQ(shell.messages[0].icon, MsgIcon::None);
   EXPECT_EQ(shell.messages[0].buttons, MsgButtons::Ok);
-  EXPECT_EQ(Statuses(), (std::vector<std::string>{"Converting", "OK"}));
+  EXPECT_EQ(shell.messages[0].extraButton, "Show log");
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"Failed", "OK"}));
+  EXPECT_FALSE(IntermediatesLeft());
   ExpectIdleWindow(jsStopped);
 }
 
@@ -279,16 +295,19 @@ TEST_F(JobTest, AnEncoderThatCannotStartForTheJoinEndsTheJob) {
   WriteFakeScript(app, FinishingRun() + "remove asapi.dll\n", 1);
   ClickStart();
   EXPECT_EQ(FakeRunCount(app), 2);
-  EXPECT_EQ(MessageTexts(), std::vector<QString>{kReinstall});
+  ASSERT_EQ(shell.messages.size(), 1u);
+  EXPECT_TRUE(shell.messages[0].text.startsWith(kReinstall + "\n"))
+      << shell.messages[0].text.toStdString();
   EXPECT_EQ(shell.messages[0].icon, MsgIcon::None);
-  EXPECT_EQ(Statuses(), (std::vector<std::string>{"Joining", "Joining"}));
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"Failed", "Failed"}));
+  EXPECT_FALSE(IntermediatesLeft());
   ExpectIdleWindow(jsIdle);
 }
 
 TEST_F(JobTest, AnOutputTheEncoderDidNotWriteIsAFailureNotASuccess) {
   AddRows(2);
   WriteFakeScript(app, FakeBanner() + "chunk Pos:  20.0s\\r\n", 2);  // writes nothing
-  main().SettingForm->chkExit->setChecked(true);
+  settings().chkExit->setChecked(true);
   ClickStart();
   ASSERT_EQ(shell.messages.size(), 1u);
   EXPECT_NE(shell.messages[0].text.indexOf(QString::fromStdString(outFolder + "holiday.wmv")), -1);
@@ -311,7 +330,7 @@ TEST_F(JobTest, AnOldOutputLeftAsItWasIsNoSuccessEither) {
 
 TEST_F(JobTest, RenameChoiceWritesUnderscoreOneBesideAnExistingOutput) {
   AddRows(2);
-  main().SettingForm->rdbRename->setChecked(true);
+  settings().rdbRename->setChecked(true);
   app.write("out/holiday.wmv", "the user's video");
   app.write("out/holiday_1.wmv", "an earlier renamed output");
   ClickStart();
@@ -331,7 +350,7 @@ TEST_F(JobTest, RenameChoiceWritesUnderscoreOneBesideAnExistingOutput) {
 
 TEST_F(JobTest, RenameChoiceWithoutAnExistingOutputWritesTheNameItself) {
   AddRows(2);
-  main().SettingForm->rdbRename->setChecked(true);
+  settings().rdbRename->setChecked(true);
   SetOutput(outFolder + "my trip");
   ClickStart();
   const auto join = FakeRunArguments(app, 2);
@@ -341,21 +360,21 @@ TEST_F(JobTest, RenameChoiceWithoutAnExistingOutputWritesTheNameItself) {
 
 TEST_F(JobTest, TurnOffAndExitTogetherOnlyPowerOffWithoutAMessage) {
   AddRows(2);
-  main().SettingForm->chkTurnoff->setChecked(true);
-  main().SettingForm->chkExit->setChecked(true);
-  main().SettingForm->chkOpenDir->setChecked(true);
+  settings().chkTurnoff->setChecked(true);
+  settings().chkExit->setChecked(true);
+  settings().chkOpenDir->setChecked(true);
   ClickStart();
   EXPECT_EQ(shell.powerOffCalls, 1);
   EXPECT_TRUE(shell.messages.empty());
   EXPECT_TRUE(shell.opened.empty());
   EXPECT_FALSE(main().isVisible());
-  EXPECT_EQ(main().JobState, jsRunning);
+  EXPECT_EQ(job().State(), jsRunning);
   EXPECT_FALSE(IntermediatesLeft());
 }
 
 TEST_F(JobTest, ExitAloneClosesTheWindowWithoutAMessage) {
   AddRows(2);
-  main().SettingForm->chkExit->setChecked(true);
+  settings().chkExit->setChecked(true);
   ClickStart();
   EXPECT_EQ(shell.powerOffCalls, 0);
   EXPECT_TRUE(shell.messages.empty());
@@ -389,16 +408,16 @@ TEST_F(JobTest, StartChecksInOrder) {
       {0, outFolder + "holiday", "Please add at least 2 videos to the task for joining.",
        "Add More Videos", nullptr},
       {2, "holiday.wmv", "The output path does not exist. Please specify another one.",
-       "Output path does not exist", main().edtOutputFile},
+       "Output path does not exist", ui().edtOutputFile},
       {2, app.path() + "nowhere/holiday.wmv",
        "The output path does not exist. Please specify another one.", "Output path does not exist",
-       main().edtOutputFile},
+       ui().edtOutputFile},
       {2, "", "The output path does not exist. Please specify another one.",
-       "Output path does not exist", main().edtOutputFile},
-      {2, outFolder, "Please specify the output file.", "Icorrect Filename", main().edtOutputFile},
+       "Output path does not exist", ui().edtOutputFile},
+      {2, outFolder, "Please specify the output file.", "Icorrect Filename", ui().edtOutputFile},
   };
   for (const auto& c : cases) {
-    main().ltvTask->clear();
+    main().Tasks().Clear();
     AddRows(c.rows);
     SetOutput(c.output);
     shell.messages.clear();
@@ -437,7 +456,7 @@ TEST_F(JobTest, AppendsTheOutputTypeUnlessTheNameEndsInIt) {
 
 TEST_F(JobTest, AskMeAnsweredNoStartsNothingAndKeepsTheExtension) {
   AddRows(2);
-  main().SettingForm->rdbAsk->setChecked(true);
+  settings().rdbAsk->setChecked(true);
   app.write("out/holiday.wmv", "the user's video");
   SetOutput(outFolder + "holiday");
   shell.messageAnswers.push_back(MsgResult::No);
@@ -451,13 +470,13 @@ TEST_F(JobTest, AskMeAnsweredNoStartsNothingAndKeepsTheExtension) {
   EXPECT_EQ(shell.messages[0].buttons, MsgButtons::YesNo);
   EXPECT_EQ(FakeRunCount(app), 0);
   EXPECT_EQ(Output(), outFolder + "holiday.wmv");
-  EXPECT_EQ(main().focusWidget(), main().edtOutputFile);
+  EXPECT_EQ(main().focusWidget(), ui().edtOutputFile);
   ExpectIdleWindow(jsIdle);
 }
 
 TEST_F(JobTest, AskMeAnsweredYesOverwrites) {
   AddRows(2);
-  main().SettingForm->rdbAsk->setChecked(true);
+  settings().rdbAsk->setChecked(true);
   app.write("out/holiday.wmv", "the user's video");
   shell.messageAnswers.push_back(MsgResult::Yes);
   ClickStart();
@@ -476,20 +495,26 @@ TEST_F(JobTest, OverwriteChoiceAsksNobody) {
 
 TEST_F(JobTest, TempDirWithoutSeparatorOrWithAMissingParent) {
   AddRows(2);
-  main().SettingForm->edtTempDir->setText(QString::fromStdString(app.path() + "scratch"));
+  settings().edtTempDir->setText(QString::fromStdString(app.path() + "scratch"));
   ClickStart();
-  EXPECT_EQ(FakeRunArguments(app, 0)[2], app.path() + "scratch/0.avi");
+  // The job's folder lies in the temp folder the setting names, a separator added.
+  const auto inFolder = [&](int run, const std::string& folder, const char* name) {
+    const fs::path intermediate = FakeRunArguments(app, run)[2];
+    EXPECT_EQ(intermediate.filename(), name);
+    EXPECT_EQ(intermediate.parent_path().parent_path().string() + "/", folder);
+  };
+  inFolder(0, app.path() + "scratch/", "0.avi");
 
-  main().SettingForm->edtTempDir->setText(QString::fromStdString(app.path() + "no/such"));
+  settings().edtTempDir->setText(QString::fromStdString(app.path() + "no/such"));
   ClickStart();
-  EXPECT_EQ(FakeRunArguments(app, 3)[2], app.path() + "temp/0.avi");
-  EXPECT_EQ(FakeRunArguments(app, 4)[2], app.path() + "temp/1.avi");
-  EXPECT_FALSE(fs::exists(app.path() + "temp/0.avi"));
+  inFolder(3, app.path() + "temp/", "0.avi");
+  inFolder(4, app.path() + "temp/", "1.avi");
+  EXPECT_TRUE(fs::is_empty(app.path() + "temp/"));
 }
 
 TEST_F(JobTest, NoUsableTempFolderEndsTheJobWithAMessage) {
   AddRows(2);
-  main().SettingForm->edtTempDir->setText("");
+  settings().edtTempDir->setText("");
   ClickStart();
   ASSERT_EQ(shell.messages.size(), 1u);
   EXPECT_EQ(shell.messages[0].caption, "Kestova VID Uzaru Vuvide");
@@ -498,7 +523,7 @@ TEST_F(JobTest, NoUsableTempFolderEndsTheJobWithAMessage) {
   ExpectIdleWindow(jsStopped);
 
   app.write("temp", "a file where the fallback folder would go");
-  main().SettingForm->edtTempDir->setText(QString::fromStdString(app.path() + "no/such"));
+  settings().edtTempDir->setText(QString::fromStdString(app.path() + "no/such"));
   shell.messages.clear();
   ClickStart();
   ASSERT_EQ(shell.messages.size(), 1u);
@@ -511,12 +536,12 @@ TEST_F(JobTest, RowsWithoutPlayTimeLeaveTheBarsWhereTheyAre) {
   AddRows(2, "00:00:00");
   WriteFakeScript(app, FakeBanner() + "chunk Pos:   4.0s\\r\ntouch seen\nwaitfile go\noutput\n", 0);
   When("seen", [this] {
-    EXPECT_EQ(main().labCurProgress->text(), "0%");
-    EXPECT_EQ(main().labTotalProgress->text(), "0%");
+    EXPECT_EQ(ui().labCurProgress->text(), "0%");
+    EXPECT_EQ(ui().labTotalProgress->text(), "0%");
     app.write("go", "x");
   });
   ClickStart();
-  EXPECT_EQ(main().labTotalProgress->text(), "100%");
+  EXPECT_EQ(ui().labTotalProgress->text(), "100%");
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"Complete", "Complete"}));
 }
 

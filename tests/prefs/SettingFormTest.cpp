@@ -23,13 +23,13 @@ namespace {
 
 class SettingFormTest : public GuiTest {
  protected:
-  TSettingForm& form() { return *program->SettingForm; }
+  SettingControls form() { return SettingControls(*program->SettingForm); }
 
   // Opens the dialog as the toolbar button does.
   void Open() {
-    main().tbtnSetting->click();
+    ui().tbtnSetting->click();
     ProcessEvents();
-    ASSERT_TRUE(form().isVisible());
+    ASSERT_TRUE(form()->isVisible());
   }
 
   std::string FileText() const {
@@ -86,17 +86,17 @@ class SettingFormTest : public GuiTest {
   }
 
   void ExpectClosed() {
-    EXPECT_FALSE(form().isVisible());
+    EXPECT_FALSE(form()->isVisible());
     EXPECT_TRUE(main().isEnabled());
   }
 };
 
 TEST_F(SettingFormTest, LayoutNamesCaptionsPositionsAndTabOrder) {
   Start();
-  TSettingForm& f = form();
-  EXPECT_EQ(f.windowTitle(), "Settings");
-  EXPECT_EQ(f.size(), QSize(391, 380));
-  EXPECT_EQ(f.minimumSize(), f.maximumSize());
+  SettingControls f = form();
+  EXPECT_EQ(f->windowTitle(), "Settings");
+  EXPECT_EQ(f->size(), QSize(391, 380));
+  EXPECT_EQ(f->minimumSize(), f->maximumSize());
   EXPECT_EQ(f.panMain->geometry(), QRect(0, 0, 391, 5));
 
   const struct {
@@ -186,7 +186,7 @@ TEST_F(SettingFormTest, EnterAndEscapeNeitherPressAButtonNorCloseTheDialog) {
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
       QTest::keyClick(target, key);
   ProcessEvents();
-  EXPECT_TRUE(form().isVisible());
+  EXPECT_TRUE(form()->isVisible());
   EXPECT_FALSE(main().isEnabled());
   EXPECT_EQ(form().edtOutputFile->text(), "/videos/typed.avi");
   EXPECT_FALSE(std::filesystem::exists(app.preferences()));
@@ -202,23 +202,23 @@ TEST_F(SettingFormTest, ShowingCopiesTheMainOutputFileAndDisablesTheMainWindow) 
   app.write("Preferences.ini", "[Main]\nOutput File=/stored/old.avi\n");
   Start();
   EXPECT_EQ(form().edtOutputFile->text(), "/stored/old.avi");
-  main().edtOutputFile->setText("/videos/main.avi");
+  ui().edtOutputFile->setText("/videos/main.avi");
   Open();
   EXPECT_FALSE(main().isEnabled());
   EXPECT_EQ(form().edtOutputFile->text(), "/videos/main.avi");
-  EXPECT_EQ(form().Snapshot.OutputFile, "/videos/main.avi");
+  EXPECT_EQ(form()->Snapshot().OutputFile, "/videos/main.avi");
 }
 
 TEST_F(SettingFormTest, CancelChangesNothing) {
   Start();
-  main().edtOutputFile->setText("/videos/main.avi");
+  ui().edtOutputFile->setText("/videos/main.avi");
   Open();
   ChangeEverything();
   form().btnCancel->click();
   ProcessEvents();
   ExpectClosed();
   ExpectFactoryValues("/videos/main.avi");
-  EXPECT_EQ(main().edtOutputFile->text(), "/videos/main.avi");
+  EXPECT_EQ(ui().edtOutputFile->text(), "/videos/main.avi");
   EXPECT_FALSE(std::filesystem::exists(app.preferences()));
 }
 
@@ -230,7 +230,7 @@ TEST_F(SettingFormTest, OkWritesTheEightKeysInOrderAndTheMainOutputFile) {
   form().btnOK->click();
   ProcessEvents();
   ExpectClosed();
-  EXPECT_EQ(main().edtOutputFile->text(), "/videos/changed.mp4");
+  EXPECT_EQ(ui().edtOutputFile->text(), "/videos/changed.mp4");
   EXPECT_EQ(FileText(),
             "[Main]\nVersion=1.5\nOutput File=/videos/changed.mp4\nTemp Dir=/scratch/tmp/\n"
             "Auto Open Dir=0\nAuto Exit=1\nAuto Turn Off=1\nAsk=0\nOverwrite=0\nRename=1\n");
@@ -243,13 +243,13 @@ TEST_F(SettingFormTest, CloseBoxKeepsValuesInForceButNotInTheFile) {
   Start();
   Open();
   ChangeEverything();
-  form().close();
+  form()->close();
   ProcessEvents();
   ExpectClosed();
   ExpectEverythingChanged();
   EXPECT_FALSE(std::filesystem::exists(app.preferences()));
   // The main window's box keeps its text; the next opening copies it in again.
-  EXPECT_EQ(main().edtOutputFile->text(), "");
+  EXPECT_EQ(ui().edtOutputFile->text(), "");
 
   Open();
   form().edtOutputFile->setText("/videos/changed.mp4");
@@ -273,13 +273,13 @@ TEST_F(SettingFormTest, LoadDefaultAnsweredNoChangesNothing) {
   form().btnDefault->click();
   ASSERT_EQ(shell.messages.size(), 1u);
   const RecordedMessage& q = shell.messages[0];
-  EXPECT_EQ(q.owner, &form());
+  EXPECT_EQ(q.owner, form().form);
   EXPECT_EQ(q.text, "Are you sure to load the default preferences?");
   EXPECT_EQ(q.caption, "Load Default");
   EXPECT_EQ(q.icon, MsgIcon::Question);
   EXPECT_EQ(q.buttons, MsgButtons::YesNo);
   ExpectEverythingChanged();
-  EXPECT_TRUE(form().isVisible());
+  EXPECT_TRUE(form()->isVisible());
 }
 
 TEST_F(SettingFormTest, LoadDefaultAnsweredYesShowsTheFactoryValuesAndCancelReturns) {
@@ -328,7 +328,7 @@ TEST_F(SettingFormTest, LoadDefaultWithoutADefaultSection) {
   // A following OK empties the main window's box and the stored output file.
   form().btnOK->click();
   ProcessEvents();
-  EXPECT_EQ(main().edtOutputFile->text(), "");
+  EXPECT_EQ(ui().edtOutputFile->text(), "");
   EXPECT_EQ(Stored("Output File"), "");
   EXPECT_EQ(Stored("Temp Dir"), "/stored/tmp/");
 }
@@ -351,9 +351,9 @@ TEST_F(SettingFormTest, OverwriteKeysLastTrueWinsAndNoneSelectsNothing) {
     TempAppDir dir;
     dir.write("Preferences.ini", std::string("[Main]\n") + c.keys);
     Program p(shell, dir.path(), {});
-    TSettingForm& f = *p.SettingForm;
+    SettingControls f(*p.SettingForm);
     p.MainForm->show();
-    f.show();
+    f->show();
     ProcessEvents();
     const std::string shown = f.rdbAsk->isChecked()         ? "Ask"
                               : f.rdbOverWrite->isChecked() ? "Overwrite"
@@ -377,7 +377,7 @@ TEST_F(SettingFormTest, OverwriteChoiceIsOneGroupThatCanHoldNoSelection) {
   app.write("Preferences.ini", "[Main]\nAsk=0\n");
   Start();
   Open();
-  TSettingForm& f = form();
+  SettingControls f = form();
   EXPECT_EQ(Choice(), "");
   // The user picks one: the others clear, and clicking it again keeps it.
   f.rdbOverWrite->click();
@@ -387,13 +387,13 @@ TEST_F(SettingFormTest, OverwriteChoiceIsOneGroupThatCanHoldNoSelection) {
   f.rdbAsk->click();
   EXPECT_EQ(Choice(), "Ask");
   // Setting a choice false selects nothing else.
-  f.ApplyOverwriteChoice(f.rdbAsk, false);
+  f->ApplyOverwriteChoice(f.rdbAsk, false);
   EXPECT_EQ(Choice(), "");
-  f.ApplyOverwriteChoice(f.rdbRename, false);
+  f->ApplyOverwriteChoice(f.rdbRename, false);
   EXPECT_EQ(Choice(), "");
-  f.ApplyOverwriteChoice(f.rdbRename, true);
+  f->ApplyOverwriteChoice(f.rdbRename, true);
   EXPECT_EQ(Choice(), "Rename");
-  f.ApplyOverwriteChoice(f.rdbOverWrite, false);  // not the selected one: no change
+  f->ApplyOverwriteChoice(f.rdbOverWrite, false);  // not the selected one: no change
   EXPECT_EQ(Choice(), "Rename");
   // Keyboard: Space on a focused choice selects it and clears the others.
   QTest::keyClick(f.rdbAsk, Qt::Key_Space);
@@ -415,10 +415,10 @@ TEST_F(SettingFormTest, AutoExitReadsWholeNumbersOnlyAndIsWrittenBackAsOneOrZero
     TempAppDir dir;
     dir.write("Preferences.ini", std::string("[Main]\nAuto Exit=") + c.value + "\n");
     Program p(shell, dir.path(), {});
-    EXPECT_EQ(p.SettingForm->chkExit->isChecked(), c.ticked);
+    EXPECT_EQ(SettingControls(*p.SettingForm).chkExit->isChecked(), c.ticked);
     p.MainForm->show();
     p.SettingForm->show();
-    p.SettingForm->btnOK->click();
+    SettingControls(*p.SettingForm).btnOK->click();
     ProcessEvents();
     EXPECT_EQ(ReadIniString(dir.preferences(), "Main", "Auto Exit", "?"), c.written);
     p.MainForm->hide();
@@ -437,11 +437,11 @@ TEST_F(SettingFormTest, AnUnwritableFileShowsTheErrorBoxAndKeepsTheDialogOpen) {
   EXPECT_EQ(box.text.toStdString(), "Unable to write to " + app.preferences() + ".");
   EXPECT_EQ(box.caption, "Kestova VID Uzaru Vuvide");
   EXPECT_EQ(box.icon, MsgIcon::Error);
-  EXPECT_EQ(box.owner, &form());
-  EXPECT_TRUE(form().isVisible());
+  EXPECT_EQ(box.owner, form().form);
+  EXPECT_TRUE(form()->isVisible());
   EXPECT_FALSE(main().isEnabled());
   // The main window's box took the new text before the write.
-  EXPECT_EQ(main().edtOutputFile->text(), "/videos/new.avi");
+  EXPECT_EQ(ui().edtOutputFile->text(), "/videos/new.avi");
   // Cancel still works and closes.
   form().btnCancel->click();
   ProcessEvents();
@@ -459,8 +459,8 @@ TEST_F(SettingFormTest, SpeedButton1UsesTheMainSaveDialog) {
   form().SpeedButton1->click();
   EXPECT_EQ(form().edtOutputFile->text(), "/videos/out file.wmv");
   ASSERT_EQ(shell.saveFileCalls.size(), 2u);
-  EXPECT_EQ(shell.saveFileCalls[0].filter, main().SaveDialog1.filter);
-  EXPECT_EQ(shell.saveFileCalls[0].defaultExtension, main().SaveDialog1.defaultExtension);
+  EXPECT_EQ(shell.saveFileCalls[0].filter, main().SaveDialog1().filter);
+  EXPECT_EQ(shell.saveFileCalls[0].defaultExtension, main().SaveDialog1().defaultExtension);
 }
 
 TEST_F(SettingFormTest, SpeedButton2AddsTheSeparatorOnlyWhenMissing) {

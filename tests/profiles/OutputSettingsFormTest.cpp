@@ -56,17 +56,17 @@ class OutputSettingsTest : public GuiTest {
     app.write("Profiles/B Other.bpf", kOtherProfile);
     Start();
   }
-  TopSettingForm& form() { return *program->OpSettingForm; }
+  OutputSettingControls form() { return OutputSettingControls(*program->OpSettingForm); }
   std::string ProfilePath(const std::string& name) { return app.profiles() + name + ".bpf"; }
 
   void Open() {
-    Dispatch([this] { main().bbtnSettingClick(); });
-    form().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    Dispatch([this] { ui().bbtnSetting->click(); });
+    form()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form().form));
   }
   void ChooseProfile(int index) {
-    main().cmbProfile->setCurrentIndex(index);
-    Dispatch([this, index] { emit main().cmbProfile->activated(index); });
+    ui().cmbProfile->setCurrentIndex(index);
+    Dispatch([this, index] { emit ui().cmbProfile->activated(index); });
   }
   // A pick from the list, as the user makes it.
   void Pick(QComboBox* chooser, int index) {
@@ -85,11 +85,11 @@ class OutputSettingsTest : public GuiTest {
 
 TEST_F(OutputSettingsTest, WindowAndControlsAsCreated) {
   Create();
-  TopSettingForm& f = form();
-  EXPECT_EQ(f.windowTitle(), "Output Settings");
-  EXPECT_EQ(f.minimumSize(), QSize(413, 473));
-  EXPECT_EQ(f.maximumSize(), QSize(413, 473));
-  EXPECT_FALSE(f.isVisible());
+  OutputSettingControls f = form();
+  EXPECT_EQ(f->windowTitle(), "Output Settings");
+  EXPECT_EQ(f->minimumSize(), QSize(413, 473));
+  EXPECT_EQ(f->maximumSize(), QSize(413, 473));
+  EXPECT_FALSE(f->isVisible());
   // Each chooser is bound to its section, which is kept as a hint that is not shown.
   const std::pair<QComboBox*, const char*> choosers[] = {
       {f.cmbVcodec, "Video Codec"},     {f.cmbVideoSize, "Video Size"},
@@ -110,7 +110,7 @@ TEST_F(OutputSettingsTest, WindowAndControlsAsCreated) {
     EXPECT_FALSE(chooser->accessibleName().isEmpty());
   }
   QStringList labels;
-  for (QLabel* label : f.findChildren<QLabel*>()) labels << label->text();
+  for (QLabel* label : f->findChildren<QLabel*>()) labels << label->text();
   for (const char* text : {"Video Codec: ", "Video Bitrate:", "kbit",
                            "Aspect:", "Width:", "Height:", "Audio Codec:", "Audio Bitrate:", "Kbps",
                            "Encode To:", "Quality:", "Bitrate:", "Channels:", "Sample Rate:", "HZ"})
@@ -149,9 +149,9 @@ TEST_F(OutputSettingsTest, WindowAndControlsAsCreated) {
 
 TEST_F(OutputSettingsTest, LoadFillsTheChoosersAndAppliesTheRules) {
   StartWithExample();
-  TopSettingForm& f = form();
-  EXPECT_EQ(f.ProfileFile, ProfilePath("A Example"));
-  EXPECT_EQ(f.OutputExtension, ".avi");
+  OutputSettingControls f = form();
+  EXPECT_EQ(f->ProfileFile, ProfilePath("A Example"));
+  EXPECT_EQ(f->OutputExtension, ".avi");
   EXPECT_EQ(f.cmbVcodec->itemText(0), "mpeg4");
   EXPECT_EQ(f.cmbAspect->count(), 2);
   EXPECT_EQ(f.cmbAspect->currentText(), "autoaspect");
@@ -166,19 +166,19 @@ TEST_F(OutputSettingsTest, LoadFillsTheChoosersAndAppliesTheRules) {
   EXPECT_FALSE(f.cmbQuality->isHidden());
   EXPECT_TRUE(f.cmbBitrate->isHidden());
   EXPECT_EQ(Memo(), "Encode help\nCurrent Value: vbr");
-  EXPECT_EQ(f.GetFrameSize(f.ProfileFile), "640:480");
+  EXPECT_EQ(f->GetFrameSize(f->ProfileFile), "640:480");
   EXPECT_EQ(
-      f.BuildJoinOptions(f.ProfileFile),
+      f->BuildJoinOptions(f->ProfileFile),
       " -ovc lavc -lavcopts vcodec=mpeg4:vbitrate=800:mbd=2:autoaspect -oac mp3lame -lameopts "
       "vbr=2:q=6 -channels 2 -vf scale=640:480 -srate 44100");
 }
 
 TEST_F(OutputSettingsTest, ChangeHandlingRunsAfterAudioCodecAndAfterMp3Encode) {
   StartWithExample();
-  TopSettingForm& f = form();
+  OutputSettingControls f = form();
   // Record the memo and the MP3 mode each time the load changes the display.
   std::vector<std::pair<QString, QString>> seen;
-  QObject::connect(f.memDescription, &QPlainTextEdit::textChanged, &f, [&] {
+  QObject::connect(f.memDescription, &QPlainTextEdit::textChanged, f.form, [&] {
     seen.emplace_back(f.memDescription->toPlainText(), f.cmbEncodeTo->currentText());
   });
   ChooseProfile(1);
@@ -192,18 +192,18 @@ TEST_F(OutputSettingsTest, ChangeHandlingRunsAfterAudioCodecAndAfterMp3Encode) {
   EXPECT_FALSE(f.panLavc->isHidden());
   EXPECT_TRUE(f.cmbQuality->isHidden());
   EXPECT_FALSE(f.cmbBitrate->isHidden());
-  EXPECT_EQ(f.OutputExtension, ".mp4");
+  EXPECT_EQ(f->OutputExtension, ".mp4");
 }
 
 TEST_F(OutputSettingsTest, ProfileChangeReplacesChoicesButKeepsSizeMode) {
   StartWithExample();
-  TopSettingForm& f = form();
+  OutputSettingControls f = form();
   Open();
   Retype(f.cmbVbitrate, "999");
   f.rdbManualSize->click();
   f.edtWidth->setText("320");
   f.edtHeight->setText("200");
-  f.close();
+  f->close();
   ChooseProfile(1);
   EXPECT_EQ(f.cmbVbitrate->currentText(), "1500");
   EXPECT_EQ(f.cmbVcodec->count(), 2);
@@ -214,12 +214,12 @@ TEST_F(OutputSettingsTest, ProfileChangeReplacesChoicesButKeepsSizeMode) {
   EXPECT_TRUE(f.rdbManualSize->isChecked());
   EXPECT_EQ(f.edtWidth->text(), "320");
   EXPECT_EQ(f.edtHeight->text(), "200");
-  EXPECT_EQ(f.GetFrameSize(f.ProfileFile), "320:200");
+  EXPECT_EQ(f->GetFrameSize(f->ProfileFile), "320:200");
   // A profile file that has gone changes nothing.
   std::filesystem::remove(ProfilePath("A Example"));
   ChooseProfile(0);
-  EXPECT_EQ(f.ProfileFile, ProfilePath("B Other"));
-  EXPECT_EQ(f.OutputExtension, ".mp4");
+  EXPECT_EQ(f->ProfileFile, ProfilePath("B Other"));
+  EXPECT_EQ(f->OutputExtension, ".mp4");
   EXPECT_EQ(f.cmbVbitrate->currentText(), "1500");
   EXPECT_TRUE(shell.messages.empty());
 }
@@ -229,19 +229,19 @@ TEST_F(OutputSettingsTest, CapitalExtensionAndOtherLetterCaseLoad) {
             "[MAIN]\nTYPE=flv\n[video codec]\nITEMS=1\ncaption0=Flash\nVALUE0=flv\nINDEX=0\n"
             "[AUDIO CODEC]\nitems=1\nCAPTION0=MP3\nindex=0\ndescription=Sound\n");
   Start();
-  TopSettingForm& f = form();
-  ASSERT_EQ(main().cmbProfile->count(), 1);
-  EXPECT_EQ(main().cmbProfile->currentText(), "Upper");
-  EXPECT_EQ(f.OutputExtension, ".flv");
+  OutputSettingControls f = form();
+  ASSERT_EQ(ui().cmbProfile->count(), 1);
+  EXPECT_EQ(ui().cmbProfile->currentText(), "Upper");
+  EXPECT_EQ(f->OutputExtension, ".flv");
   EXPECT_EQ(f.cmbVcodec->currentText(), "Flash");
   EXPECT_FALSE(f.panMP3->isHidden());
-  EXPECT_EQ(f.BuildJoinOptions(main().ProfilePath()).substr(0, 35),
+  EXPECT_EQ(f->BuildJoinOptions(main().ProfilePath()).substr(0, 35),
             " -ovc lavc -lavcopts vcodec=flv:vbi");
 }
 
 TEST_F(OutputSettingsTest, RulesFollowTheUsersPicksOnly) {
   StartWithExample();
-  TopSettingForm& f = form();
+  OutputSettingControls f = form();
   Open();
   // A selection set by the program is no change.
   f.cmbAcodec->setCurrentIndex(1);
@@ -276,7 +276,7 @@ TEST_F(OutputSettingsTest, RulesFollowTheUsersPicksOnly) {
 
 TEST_F(OutputSettingsTest, DescriptionFollowsFocusAndEveryKeystroke) {
   StartWithExample();
-  TopSettingForm& f = form();
+  OutputSettingControls f = form();
   Open();
   f.cmbVbitrate->setFocus();
   EXPECT_EQ(Memo(), "Video bitrate help\nCurrent Value: 800");
@@ -303,14 +303,14 @@ TEST_F(OutputSettingsTest, DescriptionFollowsFocusAndEveryKeystroke) {
 
 struct OkCase {
   const char* name;
-  std::function<void(TopSettingForm&)> change;
+  std::function<void(OutputSettingControls&)> change;
   const char* text;
   const char* caption;
-  std::function<QWidget*(TopSettingForm&)> focus;
+  std::function<QWidget*(OutputSettingControls&)> focus;
 };
 
 TEST_F(OutputSettingsTest, OkTestsInOrder) {
-  using F = TopSettingForm;
+  using F = OutputSettingControls;
   const OkCase cases[] = {
       {"empty video bitrate", [](F& f) { f.cmbVbitrate->setEditText(""); },
        "The video bitrate is invalid.", "Invalid Video Bitrate",
@@ -348,7 +348,7 @@ TEST_F(OutputSettingsTest, OkTestsInOrder) {
        [](F& f) -> QWidget* { return f.cmbAbitrate; }},
   };
   StartWithExample();
-  TopSettingForm& f = form();
+  OutputSettingControls f = form();
   for (const OkCase& c : cases) {
     SCOPED_TRACE(c.name);
     ChooseProfile(0);  // the example as loaded passes every test
@@ -361,19 +361,19 @@ TEST_F(OutputSettingsTest, OkTestsInOrder) {
     ASSERT_EQ(shell.messages.size(), 1u);
     EXPECT_EQ(shell.messages[0].text, c.text);
     EXPECT_EQ(shell.messages[0].caption, c.caption);
-    EXPECT_EQ(shell.messages[0].owner, &f);
+    EXPECT_EQ(shell.messages[0].owner, f.form);
     EXPECT_EQ(shell.messages[0].icon, MsgIcon::Information);
     EXPECT_EQ(shell.messages[0].buttons, MsgButtons::Ok);
-    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f->isVisible());
     EXPECT_FALSE(main().isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), c.focus(f));
-    f.close();
+    f->close();
   }
 }
 
 TEST_F(OutputSettingsTest, OkPassesAndCloses) {
   StartWithExample();
-  TopSettingForm& f = form();
+  OutputSettingControls f = form();
   const std::vector<std::function<void()>> passing{
       [] {},
       [&] { f.cmbVbitrate->setEditText("0"); },
@@ -402,14 +402,14 @@ TEST_F(OutputSettingsTest, OkPassesAndCloses) {
     passing[i]();
     Click(f.btnOK);
     EXPECT_TRUE(shell.messages.empty());
-    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(f->isVisible());
     EXPECT_TRUE(main().isEnabled());
   }
 }
 
 TEST_F(OutputSettingsTest, Mp2LimitSetsTheBitrateAndSecondOkCloses) {
   StartWithExample();
-  TopSettingForm& f = form();
+  OutputSettingControls f = form();
   Open();
   Pick(f.cmbAcodec, 3);
   Retype(f.cmbAbitrate, "192");
@@ -417,10 +417,10 @@ TEST_F(OutputSettingsTest, Mp2LimitSetsTheBitrateAndSecondOkCloses) {
   ASSERT_EQ(shell.messages.size(), 1u);
   EXPECT_EQ(f.cmbAbitrate->currentText(), "128");
   EXPECT_TRUE(f.cmbAbitrate->hasFocus());
-  EXPECT_TRUE(f.isVisible());
+  EXPECT_TRUE(f->isVisible());
   Click(f.btnOK);
   EXPECT_EQ(shell.messages.size(), 1u);
-  EXPECT_FALSE(f.isVisible());
+  EXPECT_FALSE(f->isVisible());
 }
 
 TEST_F(OutputSettingsTest, BeforeAnyProfileOkReportsTheVideoBitrate) {
@@ -429,16 +429,16 @@ TEST_F(OutputSettingsTest, BeforeAnyProfileOkReportsTheVideoBitrate) {
   Click(form().btnOK);
   ASSERT_EQ(shell.messages.size(), 1u);
   EXPECT_EQ(shell.messages[0].text, "The video bitrate is invalid.");
-  EXPECT_TRUE(form().isVisible());
+  EXPECT_TRUE(form()->isVisible());
 }
 
 TEST_F(OutputSettingsTest, CancelPutsBackWhatTheDialogOpenedWith) {
   StartWithExample();
-  TopSettingForm& f = form();
+  OutputSettingControls f = form();
   f.edtWidth->setText("100");
   f.edtHeight->setText("50");
-  const OutputSelection before = f.Selection();
-  const std::string optionsBefore = f.BuildJoinOptions(f.ProfileFile);
+  const OutputSelection before = f->Selection();
+  const std::string optionsBefore = f->BuildJoinOptions(f->ProfileFile);
   Open();
   EXPECT_FALSE(main().isEnabled());
   f.rdbManualSize->click();
@@ -455,15 +455,15 @@ TEST_F(OutputSettingsTest, CancelPutsBackWhatTheDialogOpenedWith) {
   Retype(f.cmbSrate, "22050");
   EXPECT_TRUE(f.panMP3->isHidden());
   Click(f.btnCancel);
-  EXPECT_FALSE(f.isVisible());
+  EXPECT_FALSE(f->isVisible());
   EXPECT_TRUE(main().isEnabled());
-  const OutputSelection after = f.Selection();
+  const OutputSelection after = f->Selection();
   EXPECT_EQ(after.choosers, before.choosers);
   EXPECT_FALSE(after.manualSize);
   EXPECT_TRUE(f.rdbSelectSize->isChecked());
   EXPECT_EQ(after.widthText, "100");
   EXPECT_EQ(after.heightText, "50");
-  EXPECT_EQ(f.BuildJoinOptions(f.ProfileFile), optionsBefore);
+  EXPECT_EQ(f->BuildJoinOptions(f->ProfileFile), optionsBefore);
   // The MP3 panel shows again, with the quality row.
   EXPECT_FALSE(f.panMP3->isHidden());
   EXPECT_TRUE(f.panLavc->isHidden());
@@ -475,15 +475,15 @@ TEST_F(OutputSettingsTest, CancelPutsBackWhatTheDialogOpenedWith) {
 
 TEST_F(OutputSettingsTest, CancelRestoresAMp3ModeOtherThanVbr) {
   StartWithExample();
-  TopSettingForm& f = form();
+  OutputSettingControls f = form();
   ChooseProfile(1);  // MP3 mode abr, audio codec AAC
   Open();
   Pick(f.cmbAcodec, 1);
   Pick(f.cmbEncodeTo, 0);
   EXPECT_FALSE(f.panMP3->isHidden());
   f.btnCancel->setFocus();
-  QTest::keyClick(&f, Qt::Key_Escape);  // Escape answers as Cancel
-  EXPECT_FALSE(f.isVisible());
+  QTest::keyClick(f.form, Qt::Key_Escape);  // Escape answers as Cancel
+  EXPECT_FALSE(f->isVisible());
   EXPECT_EQ(f.cmbAcodec->currentText(), "AAC");
   EXPECT_TRUE(f.panMP3->isHidden());
   EXPECT_EQ(f.cmbEncodeTo->currentText(), "abr");
@@ -493,15 +493,15 @@ TEST_F(OutputSettingsTest, CancelRestoresAMp3ModeOtherThanVbr) {
 
 TEST_F(OutputSettingsTest, CloseBoxKeepsEveryChange) {
   StartWithExample();
-  TopSettingForm& f = form();
+  OutputSettingControls f = form();
   Open();
   f.rdbManualSize->click();
   f.edtWidth->setText("abc");
   Retype(f.cmbVbitrate, "fast");
   Pick(f.cmbAcodec, 3);
   Retype(f.cmbAbitrate, "192");
-  f.close();
-  EXPECT_FALSE(f.isVisible());
+  f->close();
+  EXPECT_FALSE(f->isVisible());
   EXPECT_TRUE(main().isEnabled());
   EXPECT_TRUE(shell.messages.empty());
   EXPECT_TRUE(f.rdbManualSize->isChecked());
@@ -509,8 +509,8 @@ TEST_F(OutputSettingsTest, CloseBoxKeepsEveryChange) {
   EXPECT_EQ(f.cmbVbitrate->currentText(), "fast");
   EXPECT_EQ(f.cmbAcodec->currentText(), "MP2");
   EXPECT_FALSE(f.panLavc->isHidden());
-  EXPECT_EQ(f.GetFrameSize(f.ProfileFile), "abc:");
-  EXPECT_EQ(f.BuildJoinOptions(f.ProfileFile),
+  EXPECT_EQ(f->GetFrameSize(f->ProfileFile), "abc:");
+  EXPECT_EQ(f->BuildJoinOptions(f->ProfileFile),
             " -ovc lavc -lavcopts vcodec=mpeg4:vbitrate=fast:mbd=2:autoaspect -oac lavc -lavcopts "
             "acodec=mp2:abitrate=128 -channels 2 -vf scale=abc: -srate 44100");
   // Opening again takes a new snapshot: Cancel now goes back to these values.

@@ -75,7 +75,7 @@ TEST_F(ShippedProfilesTest, EveryProfileJoinsIntoAFileOfItsType) {
   app.copyShippedProfiles();
   Start();
   TopSettingForm& form = *program->OpSettingForm;
-  QComboBox* chooser = main().cmbProfile;
+  QComboBox* chooser = ui().cmbProfile;
   ASSERT_GE(chooser->count(), 8);
 
   // Two inputs that differ in size, rate and audio, as a user's would.

@@ -13,6 +13,7 @@ GuiTest::~GuiTest() {
 }
 
 void GuiTest::Create(const QStringList& arguments) {
+  qputenv("XDG_STATE_HOME", QByteArray::fromStdString(app.path() + "state"));
   if (auto* application = qobject_cast<Application*>(QCoreApplication::instance()))
     application->setShell(&shell);
   program = std::make_unique<Program>(shell, app.path(), arguments);

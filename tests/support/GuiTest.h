@@ -1,6 +1,7 @@
 #pragma once
 // GUI tests: the whole program (its four windows) on a throw-away program folder,
-// offscreen, with the scripted seam double answering every dialog.
+// offscreen, with the scripted seam double answering every dialog. The user's state
+// folder (job logs) is a folder of the throw-away program folder too.
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -9,6 +10,9 @@
 
 #include "app/MainForm.h"
 #include "app/Program.h"
+#include "engine/Job.h"
+#include "tasks/TaskModel.h"
+#include "tests/support/FormControls.h"
 #include "tests/support/ScriptedShell.h"
 #include "tests/support/TempAppDir.h"
 
@@ -24,6 +28,9 @@ class GuiTest : public ::testing::Test {
   // Creates the windows without showing the main window.
   void Create(const QStringList& arguments = {});
   TMainForm& main() { return *program->MainForm; }
+  // The main window's controls, found by name.
+  MainControls ui() { return MainControls(main()); }
+  Job& job() { return main().job(); }
 
   // Runs fn through the application's event dispatch, as a click's handler runs:
   // a failure it does not handle ends it and shows the error box.

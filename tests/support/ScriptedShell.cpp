@@ -4,7 +4,7 @@ namespace vuvide::test {
 
 MsgResult ScriptedShell::messageBox(const MessageRequest& request) {
   messages.push_back({request.owner, request.text, request.caption, request.icon, request.buttons,
-                      request.defaultButton});
+                      request.defaultButton, request.extraButton});
   if (!messageAnswers.empty()) {
     const MsgResult answer = messageAnswers.front();
     messageAnswers.pop_front();

@@ -1,7 +1,8 @@
 #pragma once
 // The seam double for tests: records every call and answers from scripted queues.
 // An empty queue answers "cancel" for dialogs and the button's default for message
-// boxes (Ok, or the default button of a question).
+// boxes (Ok, or the default button of a question). MsgResult::Extra presses a box's
+// extra button.
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -19,6 +20,7 @@ struct RecordedMessage {
   MsgIcon icon = MsgIcon::None;
   MsgButtons buttons = MsgButtons::Ok;
   MsgResult defaultButton = MsgResult::Ok;
+  QString extraButton;
 };
 
 class ScriptedShell final : public Shell {

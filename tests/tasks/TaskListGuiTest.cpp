@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -66,26 +66,42 @@ class TaskListGuiTest : public GuiTest {
     return target.string();
   }
 
-  QTreeWidget& list() { return *main().ltvTask; }
-  int Rows() { return list().topLevelItemCount(); }
+  QTreeView& list() { return *ui().ltvTask; }
+  int Rows() { return list().model()->rowCount(); }
+  // What the list shows in a row's column.
+  QString Cell(int row, int column) { return list().model()->index(row, column).data().toString(); }
+  bool IsSelected(int row) { return list().selectionModel()->isRowSelected(row); }
+  void SelectRow(int row) {
+    list().selectionModel()->select(list().model()->index(row, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+  void SetListBarEnabled(bool enabled) {
+    for (QToolButton* b : {ui().tbtnRemove, ui().tbtnClear, ui().tbtnUp, ui().tbtnDown})
+      b->setEnabled(enabled);
+  }
+  // Clicks a list bar button, whatever state the test left it in.
+  void Press(QToolButton* button) {
+    button->setEnabled(true);
+    button->click();
+  }
   // The captions of all rows, top to bottom.
   std::vector<std::string> Paths() {
     std::vector<std::string> paths;
-    for (int i = 0; i < Rows(); ++i) paths.push_back(list().topLevelItem(i)->text(0).toStdString());
+    for (int i = 0; i < Rows(); ++i) paths.push_back(Cell(i, 0).toStdString());
     return paths;
   }
   std::vector<bool> Selected() {
     std::vector<bool> flags;
-    for (int i = 0; i < Rows(); ++i) flags.push_back(list().topLevelItem(i)->isSelected());
+    for (int i = 0; i < Rows(); ++i) flags.push_back(IsSelected(i));
     return flags;
   }
   void Select(std::initializer_list<int> rows) {
     list().clearSelection();
-    for (int row : rows) list().topLevelItem(row)->setSelected(true);
+    for (int row : rows) SelectRow(row);
   }
   bool ListBarEnabled() {
-    const bool enabled = main().tbtnRemove->isEnabled();
-    for (QToolButton* b : {main().tbtnClear, main().tbtnUp, main().tbtnDown})
+    const bool enabled = ui().tbtnRemove->isEnabled();
+    for (QToolButton* b : {ui().tbtnClear, ui().tbtnUp, ui().tbtnDown})
       EXPECT_EQ(b->isEnabled(), enabled) << "the list bar buttons go together";
     return enabled;
   }
@@ -113,12 +129,11 @@ class TaskListGuiTest : public GuiTest {
   // Rows whose path is the name only, without probing, for the ordering tests.
   void PutRows(const std::vector<std::string>& names) {
     for (const auto& name : names) {
-      new QTreeWidgetItem(&list());
       ltvItemData record;
       record.Path = name;
       record.StatusText() = "OK";
       record.Texts[9] = "spare of " + name;
-      main().WriteRow(Rows() - 1, kPartWholeRow, record);
+      main().Tasks().Append(record);
     }
   }
 
@@ -131,19 +146,18 @@ TEST_F(TaskListGuiTest, EveryNewRowShowsPathLengthSizeAndOk) {
   const std::string path = Clip("a.avi");
   Start({QString::fromStdString(path)});
   ASSERT_EQ(Rows(), 1);
-  QTreeWidgetItem* row = list().topLevelItem(0);
-  EXPECT_EQ(row->text(0).toStdString(), path);
-  EXPECT_EQ(row->text(1), "00:00:02");
-  EXPECT_EQ(row->text(2), "320x240");
-  EXPECT_EQ(row->text(3), "OK");
+  EXPECT_EQ(Cell(0, 0).toStdString(), path);
+  EXPECT_EQ(Cell(0, 1), "00:00:02");
+  EXPECT_EQ(Cell(0, 2), "320x240");
+  EXPECT_EQ(Cell(0, 3), "OK");
   ltvItemData record;
-  main().ReadRow(0, kPartWholeRow, record);
+  main().Tasks().ReadRow(0, kPartWholeRow, record);
   EXPECT_EQ(record.Path, path);
   EXPECT_EQ(record.BaseName(), "a");
   EXPECT_DOUBLE_EQ(record.LengthSeconds(), 2);
   for (int n = 4; n < kSubItemCount; ++n) EXPECT_EQ(record.Texts[static_cast<size_t>(n)], "");
   for (size_t k = 1; k < record.Numbers.size(); ++k) EXPECT_EQ(record.Numbers[k], -1);
-  EXPECT_FALSE(main().panltvTask->isVisible());
+  EXPECT_FALSE(ui().panltvTask->isVisible());
   EXPECT_TRUE(ListBarEnabled());
   EXPECT_TRUE(shell.messages.empty());
 }
@@ -184,7 +198,7 @@ TEST_F(TaskListGuiTest, UnreadableListFileAddsNothingAndStartUpGoesOn) {
   EXPECT_EQ(Rows(), 0);
   EXPECT_TRUE(shell.messages.empty());
   EXPECT_TRUE(main().isVisible());
-  EXPECT_TRUE(main().panltvTask->isVisible());
+  EXPECT_TRUE(ui().panltvTask->isVisible());
   EXPECT_TRUE(main().acceptDrops());
   EXPECT_TRUE(ListBarEnabled());  // enabled from the start, even with an empty list
 }
@@ -203,20 +217,20 @@ TEST_F(TaskListGuiTest, FailingProbeAtStartUpStopsTheIntakeButNotTheWindow) {
 TEST_F(TaskListGuiTest, AddDirAddsTheFolderItselfOnly) {
   for (const char* name : {"c.flv", "b.MPG", "a.avi", ".e.avi", "sub/d.avi"}) Clip(name);
   Start();
-  main().SetListBarButtonsEnabled(false);
+  SetListBarEnabled(false);
   shell.browseFolderAnswers = {QString::fromStdString(folder.substr(0, folder.size() - 1))};
-  Dispatch([&] { main().tbtnAddDir->click(); });
+  Dispatch([&] { ui().tbtnAddDir->click(); });
   EXPECT_EQ(shell.browseFolderTexts, (std::vector<QString>{"Add a directory to the Task List"}));
   EXPECT_EQ(Paths(), (std::vector<std::string>{folder + "a.avi", folder + "b.MPG"}));
   EXPECT_EQ(main().focusWidget(), &list());
   EXPECT_TRUE(ListBarEnabled());
-  EXPECT_FALSE(main().panltvTask->isVisible());
+  EXPECT_FALSE(ui().panltvTask->isVisible());
 
   // Cancelled, or a folder without inputs: nothing is added, the buttons keep their state.
-  main().tbtnClearClick();
-  Dispatch([&] { main().tbtnAddDirClick(); });
+  Press(ui().tbtnClear);
+  Dispatch([&] { ui().tbtnAddDir->click(); });
   shell.browseFolderAnswers = {QString::fromStdString(folder + "sub/none")};
-  Dispatch([&] { main().AddDirectorys1->trigger(); });
+  Dispatch([&] { ui().AddDirectorys1->trigger(); });
   EXPECT_EQ(shell.browseFolderTexts.size(), 3u);
   EXPECT_EQ(Rows(), 0);
   EXPECT_FALSE(ListBarEnabled());
@@ -228,9 +242,9 @@ TEST_F(TaskListGuiTest, FailingProbeInAFolderLeavesNoRowAndStopsThere) {
   Text("b.avi");
   Clip("c.avi");
   Start();
-  main().SetListBarButtonsEnabled(false);
+  SetListBarEnabled(false);
   shell.browseFolderAnswers = {QString::fromStdString(folder)};
-  Dispatch([&] { main().tbtnAddDirClick(); });
+  Dispatch([&] { ui().tbtnAddDir->click(); });
   EXPECT_EQ(Paths(), std::vector<std::string>{folder + "a.avi"});
   ExpectOnlyErrorBox(kNoPlayTime);
   EXPECT_TRUE(ListBarEnabled());
@@ -248,7 +262,7 @@ TEST_F(TaskListGuiTest, PendingEventsRunBeforeEachFileOfAFolder) {
   EXPECT_EQ(Rows(), 2);
 
   // A window closed between two files ends the adding.
-  main().tbtnClearClick();
+  Press(ui().tbtnClear);
   QTimer::singleShot(0, &main(), [&] { main().close(); });
   main().AddFolder(folder);
   EXPECT_EQ(Rows(), 0);
@@ -260,10 +274,10 @@ TEST_F(TaskListGuiTest, DropAddsFoldersAndSupportedFilesOnly) {
   Clip("dir/sub/c.avi");
   const std::string mp4 = Clip("single.mp4");
   Start();
-  main().SetListBarButtonsEnabled(false);
+  SetListBarEnabled(false);
   Drop({folder + "dir", Clip("x.flv"), Text("notes.txt"), mp4, folder + "gone.avi"});
   EXPECT_EQ(Paths(), (std::vector<std::string>{folder + "dir/a.avi", folder + "dir/B.wmv", mp4}));
-  EXPECT_FALSE(main().panltvTask->isVisible());
+  EXPECT_FALSE(ui().panltvTask->isVisible());
   EXPECT_TRUE(ListBarEnabled());
   EXPECT_TRUE(shell.messages.empty());
 }
@@ -271,17 +285,17 @@ TEST_F(TaskListGuiTest, DropAddsFoldersAndSupportedFilesOnly) {
 TEST_F(TaskListGuiTest, DropWhileTheListIsLockedAddsNothing) {
   Start();
   list().setEnabled(false);  // as the job lock leaves it
-  main().SetListBarButtonsEnabled(false);
-  main().WMDropFiles({QString::fromStdString(Clip("a.avi"))});
+  SetListBarEnabled(false);
+  Drop({Clip("a.avi")});
   EXPECT_EQ(Rows(), 0);
-  EXPECT_FALSE(main().panltvTask->isVisible());
+  EXPECT_FALSE(ui().panltvTask->isVisible());
   EXPECT_FALSE(ListBarEnabled());
 }
 
 TEST_F(TaskListGuiTest, FailingProbeInADropStopsThereAndTheDropEnds) {
   const std::string good = Clip("good.avi");
   Start();
-  main().SetListBarButtonsEnabled(false);
+  SetListBarEnabled(false);
   Drop({good, Text("bad.avi"), Clip("later.avi")});
   EXPECT_EQ(Paths(), std::vector<std::string>{good});
   ExpectOnlyErrorBox(kNoPlayTime);
@@ -313,8 +327,8 @@ TEST_F(TaskListGuiTest, AwkwardNamesArriveWhole) {
   EXPECT_EQ(Paths(), expected);
   EXPECT_EQ(shell.messages.size(), paths.size());
   for (int i = 0; i < Rows(); ++i) {
-    EXPECT_EQ(list().topLevelItem(i)->text(2), "320x240") << i;
-    EXPECT_EQ(list().topLevelItem(i)->text(1), "00:00:02") << i;
+    EXPECT_EQ(Cell(i, 2), "320x240") << i;
+    EXPECT_EQ(Cell(i, 1), "00:00:02") << i;
   }
 }
 
@@ -326,26 +340,26 @@ TEST_F(TaskListGuiTest, AddFilesTakesSecondToLastThenFirst) {
       {QString::fromStdString(x), QString::fromStdString(y), QString::fromStdString(z)},
       {QString::fromStdString(single)},
       {}};
-  Dispatch([&] { main().tbtnAddFile->click(); });
+  Dispatch([&] { ui().tbtnAddFile->click(); });
   EXPECT_EQ(Paths(), (std::vector<std::string>{y, z, x}));
-  Dispatch([&] { main().AddFiles1->trigger(); });
-  Dispatch([&] { main().tbtnAddFileClick(); });  // cancelled
+  Dispatch([&] { ui().AddFiles1->trigger(); });
+  Dispatch([&] { ui().tbtnAddFile->click(); });  // cancelled
   EXPECT_EQ(Paths(), (std::vector<std::string>{y, z, x, single}));
   ASSERT_EQ(shell.openFilesCalls.size(), 3u);
   EXPECT_TRUE(shell.openFilesCalls[0].multiSelect);
-  EXPECT_EQ(shell.openFilesCalls[0].filter, main().OpenDialog1.filter);
+  EXPECT_EQ(shell.openFilesCalls[0].filter, main().OpenDialog1().filter);
   EXPECT_TRUE(shell.messages.empty());
 }
 
 TEST_F(TaskListGuiTest, AddFilesProbesWhateverIsChosenAndStopsAtAFailure) {
   const std::string first = Clip("first.avi"), second = Clip("second.avi");
   Start();
-  main().SetListBarButtonsEnabled(false);
+  SetListBarEnabled(false);
   // Added in the order second, notes.txt (fails), then never last or first.
   shell.openFilesAnswers = {{QString::fromStdString(first), QString::fromStdString(second),
                              QString::fromStdString(Text("notes.txt")),
                              QString::fromStdString(Clip("last.avi"))}};
-  Dispatch([&] { main().tbtnAddFileClick(); });
+  Dispatch([&] { ui().tbtnAddFile->click(); });
   EXPECT_EQ(Paths(), std::vector<std::string>{second});
   ExpectOnlyErrorBox(kNoPlayTime);
   EXPECT_TRUE(ListBarEnabled());
@@ -402,12 +416,13 @@ TEST_F(TaskListGuiTest, MovingTradesWholeRowsAndKeepsTheFocusedRow) {
   };
   Start();
   for (const auto& c : cases) {
-    main().tbtnClearClick();
+    Press(ui().tbtnClear);
     PutRows({"A", "B", "C"});
-    list().setCurrentItem(list().topLevelItem(1), 0, QItemSelectionModel::NoUpdate);
+    list().selectionModel()->setCurrentIndex(list().model()->index(1, 0),
+                                             QItemSelectionModel::NoUpdate);
     Select(c.selected);
-    main().SetListBarButtonsEnabled(true);
-    (c.up ? main().tbtnUp : main().tbtnDown)->click();
+    SetListBarEnabled(true);
+    (c.up ? ui().tbtnUp : ui().tbtnDown)->click();
     EXPECT_EQ(Paths(), c.rowsAfter) << c.up;
     EXPECT_EQ(Selected(), c.selectedAfter) << c.up;
     EXPECT_EQ(list().currentIndex().row(), 1);
@@ -415,7 +430,7 @@ TEST_F(TaskListGuiTest, MovingTradesWholeRowsAndKeepsTheFocusedRow) {
     // The hidden sub-items travel with their rows.
     for (int i = 0; i < Rows(); ++i) {
       ltvItemData record;
-      main().ReadRow(i, kPartWholeRow, record);
+      main().Tasks().ReadRow(i, kPartWholeRow, record);
       EXPECT_EQ(record.Texts[9], "spare of " + record.Path);
     }
   }
@@ -427,15 +442,15 @@ TEST_F(TaskListGuiTest, ABlockMovesThroughAThousandRows) {
   for (int i = 0; i < 1000; ++i) names.push_back(std::to_string(i));
   PutRows(names);
   list().clearSelection();
-  for (int i = 200; i < 700; ++i) list().topLevelItem(i)->setSelected(true);
-  main().tbtnDownClick();
-  EXPECT_EQ(list().topLevelItem(200)->text(0), "700");
-  EXPECT_EQ(list().topLevelItem(201)->text(0), "200");
-  EXPECT_EQ(list().topLevelItem(700)->text(0), "699");
-  EXPECT_FALSE(list().topLevelItem(200)->isSelected());
-  EXPECT_TRUE(list().topLevelItem(201)->isSelected());
-  EXPECT_TRUE(list().topLevelItem(700)->isSelected());
-  main().tbtnUpClick();
+  for (int i = 200; i < 700; ++i) SelectRow(i);
+  Press(ui().tbtnDown);
+  EXPECT_EQ(Cell(200, 0), "700");
+  EXPECT_EQ(Cell(201, 0), "200");
+  EXPECT_EQ(Cell(700, 0), "699");
+  EXPECT_FALSE(IsSelected(200));
+  EXPECT_TRUE(IsSelected(201));
+  EXPECT_TRUE(IsSelected(700));
+  Press(ui().tbtnUp);
   EXPECT_EQ(Paths(), names);
   EXPECT_EQ(list().selectionModel()->selectedRows().size(), 500);
 }
@@ -443,7 +458,7 @@ TEST_F(TaskListGuiTest, ABlockMovesThroughAThousandRows) {
 TEST_F(TaskListGuiTest, DeleteAndBackspaceKeys) {
   Start();
   PutRows({"A", "B", "C", "D"});
-  main().panltvTask->hide();
+  ui().panltvTask->hide();
   QTest::keyClick(&list(), Qt::Key_Delete);  // nothing selected
   EXPECT_EQ(Rows(), 4);
   EXPECT_TRUE(ListBarEnabled());
@@ -451,18 +466,18 @@ TEST_F(TaskListGuiTest, DeleteAndBackspaceKeys) {
   QTest::keyClick(&list(), Qt::Key_Delete);
   EXPECT_EQ(Paths(), (std::vector<std::string>{"B", "D"}));
   EXPECT_TRUE(ListBarEnabled());
-  EXPECT_FALSE(main().ltvTaskKeyDown(Qt::Key_A));
+  QTest::keyClick(&list(), Qt::Key_A);  // not one of the list's keys
   EXPECT_EQ(Rows(), 2);
   QTest::keyClick(&list(), Qt::Key_Backspace);
   EXPECT_EQ(Rows(), 0);
   EXPECT_FALSE(ListBarEnabled());
-  EXPECT_FALSE(main().panltvTask->isVisible());
+  EXPECT_FALSE(ui().panltvTask->isVisible());
 
   // Removing the last rows disables the buttons; the menu's Remove does the same.
   PutRows({"E"});
-  main().SetListBarButtonsEnabled(true);
+  SetListBarEnabled(true);
   Select({0});
-  main().Remove1->trigger();
+  ui().Remove1->trigger();
   EXPECT_EQ(Rows(), 0);
   EXPECT_FALSE(ListBarEnabled());
 }
@@ -470,10 +485,10 @@ TEST_F(TaskListGuiTest, DeleteAndBackspaceKeys) {
 TEST_F(TaskListGuiTest, PopupEnablesItemsByRowsAndSelection) {
   Start();
   const auto states = [&] {
-    main().ppmTaskPopup();
-    return std::vector<bool>{main().Open1->isEnabled(), main().AddFiles1->isEnabled(),
-                             main().AddDirectorys1->isEnabled(), main().Remove1->isEnabled(),
-                             main().Clear1->isEnabled()};
+    emit ui().ppmTask->aboutToShow();
+    return std::vector<bool>{ui().Open1->isEnabled(), ui().AddFiles1->isEnabled(),
+                             ui().AddDirectorys1->isEnabled(), ui().Remove1->isEnabled(),
+                             ui().Clear1->isEnabled()};
   };
   EXPECT_EQ(states(), (std::vector<bool>{false, true, true, false, false}));
   PutRows({"A", "B"});
@@ -486,10 +501,10 @@ TEST_F(TaskListGuiTest, PopupEnablesItemsByRowsAndSelection) {
   Select({});
   emit list().customContextMenuRequested(QPoint(10, 10));
   ProcessEvents();
-  EXPECT_TRUE(main().ppmTask->isVisible());
-  EXPECT_FALSE(main().Open1->isEnabled());
-  EXPECT_TRUE(main().Clear1->isEnabled());
-  main().ppmTask->hide();
+  EXPECT_TRUE(ui().ppmTask->isVisible());
+  EXPECT_FALSE(ui().Open1->isEnabled());
+  EXPECT_TRUE(ui().Clear1->isEnabled());
+  ui().ppmTask->hide();
 }
 
 TEST_F(TaskListGuiTest, DoubleClickOpensTheFirstSelectedRow) {
@@ -503,7 +518,7 @@ TEST_F(TaskListGuiTest, DoubleClickOpensTheFirstSelectedRow) {
   EXPECT_TRUE(shell.opened.empty());
   Select({3, 1});
   QCoreApplication::sendEvent(list().viewport(), &doubleClick);
-  main().Open1->trigger();
+  ui().Open1->trigger();
   EXPECT_EQ(shell.opened, (std::vector<QString>{"/v/2.avi", "/v/2.avi"}));
   EXPECT_TRUE(shell.messages.empty());
 }
@@ -525,7 +540,6 @@ TEST_F(TaskListGuiTest, ColumnsStretchWithTheListWidth) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(list().columnWidth(i), grown[i]) << i;
   resizeBy(-100, 0);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(list().columnWidth(i), widths[i]) << i;
-  EXPECT_EQ(main().RememberedWidth, listWidth);
 }
 
 TEST_F(TaskListGuiTest, RowPartsCopyTextsAndWorkOutNumbers) {
@@ -535,32 +549,32 @@ TEST_F(TaskListGuiTest, RowPartsCopyTextsAndWorkOutNumbers) {
   record.Path = "/v/other.avi";
   record.Texts = {"00:01:00", "640x480", "Converting", "a",     "four",
                   "00:00:05", "x",       "",           "1:2:3", "00:00:00.5"};
-  main().WriteRow(0, 5, record);
-  main().WriteRow(0, 2, record);
+  main().Tasks().WriteRow(0, 5, record);
+  main().Tasks().WriteRow(0, 2, record);
   ltvItemData read;
-  main().ReadRow(0, kPartWholeRow, read);
+  main().Tasks().ReadRow(0, kPartWholeRow, read);
   EXPECT_EQ(read.Path, "/v/a.avi");
   EXPECT_EQ(read.StatusText(), "Converting");
   EXPECT_EQ(read.Texts[5], "00:00:05");
   EXPECT_EQ(read.Numbers, (std::array<double, 6>{-1, 5, -1, -1, -1, -1}));
 
-  main().WriteRow(0, kPartWholeRow, record);
-  EXPECT_EQ(list().topLevelItem(0)->text(0), "/v/other.avi");
-  EXPECT_EQ(list().topLevelItem(0)->text(1), "00:01:00");
-  main().ReadRow(0, kPartWholeRow, read);
+  main().Tasks().WriteRow(0, kPartWholeRow, record);
+  EXPECT_EQ(Cell(0, 0), "/v/other.avi");
+  EXPECT_EQ(Cell(0, 1), "00:01:00");
+  main().Tasks().ReadRow(0, kPartWholeRow, read);
   EXPECT_EQ(read.Texts, record.Texts);
   EXPECT_EQ(read.Numbers, (std::array<double, 6>{60, 5, -1, -1, 3723, 0.5}));
 
   ltvItemData part;
-  main().ReadRow(0, 0, part);
+  main().Tasks().ReadRow(0, 0, part);
   EXPECT_EQ(part.LengthText(), "00:01:00");
   EXPECT_EQ(part.LengthSeconds(), 60);
   EXPECT_EQ(part.Path, "");
-  main().ReadRow(0, kPartCaption, part);
+  main().Tasks().ReadRow(0, kPartCaption, part);
   EXPECT_EQ(part.Path, "/v/other.avi");
   EXPECT_EQ(part.SizeText(), "");
-  EXPECT_THROW(main().ReadRow(1, kPartWholeRow, part), Failure);
-  EXPECT_THROW(main().WriteRow(0, 10, record), Failure);
+  EXPECT_THROW(main().Tasks().ReadRow(1, kPartWholeRow, part), Failure);
+  EXPECT_THROW(main().Tasks().WriteRow(0, 10, record), Failure);
 }
 
 }  // namespace

@@ -1,0 +1,231 @@
+// Start, Stop and the job's view: the window checks what the user gave, hands the job a
+// plan and shows what the job reports. The job itself is engine/Job.h.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "app/MainForm.h"
+#include "app/PathRoutines.h"
+#include "app/PictureButton.h"
+#include "engine/Job.h"
+#include "engine/JobCommands.h"
+#include "engine/Progress.h"
+#include "platform/Guarded.h"
+#include "prefs/SettingForm.h"
+#include "profiles/OutputSettingsForm.h"
+#include "tasks/TaskModel.h"
+
+namespace vuvide {
+namespace {
+
+QString Text(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+MessageRequest Request(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon,
+                       MsgButtons buttons = MsgButtons::Ok) {
+  MessageRequest request;
+  request.owner = owner;
+  request.text = text;
+  request.caption = caption;
+  request.icon = icon;
+  request.buttons = buttons;
+  request.defaultButton = buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
+  return request;
+}
+
+}  // namespace
+
+void TMainForm::ConnectJob() {
+  const auto handle = [this](auto signal, auto fn) {
+    GuardedConnect(job_, signal, this, shell_, fn);
+  };
+  handle(&Job::viewChanged, [this](bool jobView) { ShowView(jobView); });
+  handle(&Job::titleChanged, [this](const QString& title) { labProcessTitle->setText(title); });
+  handle(&Job::fileChanged, [this](const QString& name, bool shown) {
+    labConvertingFile->setText(name);
+    labConvertingFile->setVisible(shown);
+  });
+  handle(&Job::progressChanged, [this](int current, int total) { ShowProgress(current, total); });
+  handle(&Job::clockChanged, [this](const QString& elapsed, const QString& remaining) {
+    labElapsed->setText(elapsed);
+    labRemaining->setText(remaining);
+  });
+  handle(&Job::rowStatusChanged, [this](int row, const QString& status) {
+    ltvItemData record;
+    record.StatusText() = status.toStdString();
+    tasks_->WriteRow(row, kStatusItem, record);
+  });
+  handle(&Job::told, [this](const JobMessage& message) { ShowJobMessage(message); });
+  // The seam asks the system to power off (no force); its result does not matter.
+  handle(&Job::turnOffRequested, [this] { shell_.powerOff(); });
+  handle(&Job::closeRequested, [this] {
+    JobInProgress = false;
+    close();
+  });
+  handle(&Job::openFolderRequested,
+         [this](const QString& folder) { shell_.shellOpen(this, folder); });
+}
+
+// ---- what the job reports ----
+
+void TMainForm::ShowView(bool jobView) {
+  panBottomCenter->setVisible(!jobView);
+  panBottomLeft->setVisible(jobView);
+}
+
+void TMainForm::ShowProgress(int current, int total) {
+  pgbCurrent->setValue(current);
+  pgbTotal->setValue(total);
+  labCurProgress->setText(Text(PercentText(current)));
+  labTotalProgress->setText(Text(PercentText(total)));
+}
+
+void TMainForm::ShowJobMessage(const JobMessage& message) {
+  MessageRequest request = Request(this, message.text, message.caption, MsgIcon::Information);
+  if (message.kind == JobMessage::Kind::CannotStart) request.icon = MsgIcon::None;
+  if (message.kind == JobMessage::Kind::Failure) request.icon = MsgIcon::Error;
+  if (message.kind != JobMessage::Kind::Information && !message.logPath.isEmpty())
+    request.extraButton = "Show log";
+  if (shell_.messageBox(request) == MsgResult::Extra) shell_.shellOpen(this, message.logPath);
+}
+
+// ---- job control ----
+
+void TMainForm::LockJobControls() {
+  for (QToolButton* button : {tbtnAddFile, tbtnAddDir, tbtnUp, tbtnDown, tbtnRemove, tbtnClear})
+    button->setEnabled(false);
+  imgStart->hide();
+  imgStop->show();
+  tbtnSetting->setEnabled(false);
+  ltvTask->setEnabled(false);
+}
+
+void TMainForm::UnlockJobControls() {
+  for (QToolButton* button : {tbtnAddFile, tbtnAddDir, tbtnUp, tbtnDown, tbtnRemove, tbtnClear})
+    button->setEnabled(true);
+  imgStart->show();
+  imgStop->hide();
+  tbtnSetting->setEnabled(true);
+  ltvTask->setEnabled(true);
+}
+
+bool TMainForm::CheckStart() {
+  const auto inform = [this](const QString& text, const QString& caption) {
+    shell_.messageBox(Request(this, text, caption, MsgIcon::Information));
+  };
+  if (tasks_->Count() < 2) {
+    inform("Please add at least 2 videos to the task for joining.", "Add More Videos");
+    return false;
+  }
+  ltvTask->setFocus();
+  std::string output = edtOutputFile->text().toStdString();
+  const std::string folder = ExtractFilePath(output);
+  if (folder.empty() || !DirectoryExists(folder)) {
+    inform("The output path does not exist. Please specify another one.",
+           "Output path does not exist");
+    edtOutputFile->setFocus();
+    return false;
+  }
+  if (ExtractFileName(output).empty()) {
+    inform("Please specify the output file.", "Icorrect Filename");
+    edtOutputFile->setFocus();
+    return false;
+  }
+  const std::string withExtension = WithOutputExtension(output, OpSettingForm->OutputExtension);
+  if (withExtension != output) {
+    output = withExtension;
+    edtOutputFile->setText(Text(output));
+  }
+  if (FileExists(output) && SettingForm->ShownValues().Ask) {
+    const MessageRequest question =
+        Request(this,
+                "The output file is existent. Do you want to continue and overwrite it? \n\r"
+                "Click \"No\" to specify another output filename.",
+                "File Exists", MsgIcon::Question, MsgButtons::YesNo);
+    if (shell_.messageBox(question) != MsgResult::Yes) {
+      edtOutputFile->setFocus();
+      return false;
+    }
+  }
+  // What the job needs from the output choices is checked now, not after a conversion
+  // pass of many minutes.
+  const std::string problem = OpSettingForm->CheckForJob(ProfilePath());
+  if (!problem.empty()) {
+    inform(Text(problem), "Output Settings");
+    cmbProfile->setFocus();
+    return false;
+  }
+  return true;
+}
+
+void TMainForm::imgStartClick() {
+  // A Start while an earlier one has not returned (Stop shows Start again while the
+  // stopped run winds down) must not begin a second job inside the first.
+  if (JobInProgress) return;
+  if (!CheckStart()) return;
+
+  LockJobControls();
+  JobInProgress = true;
+  {
+    // The window unlocks whichever way the job ends, an unexpected failure included.
+    struct Unlock {
+      TMainForm& form;
+      ~Unlock() {
+        form.JobInProgress = false;
+        form.UnlockJobControls();
+      }
+    } unlock{*this};
+    job_->Run(MakePlan());
+  }
+  if (CloseWhenJobEnds) {
+    CloseWhenJobEnds = false;
+    close();
+  }
+}
+
+JobPlan TMainForm::MakePlan() const {
+  const std::string profile = ProfilePath();
+  const SettingsSnapshot settings = SettingForm->ShownValues();
+  JobPlan plan;
+  plan.encoderPath = encoderPath_;
+  for (int row = 0; row < tasks_->Count(); ++row) {
+    ltvItemData record;
+    tasks_->ReadRow(row, kPartWholeRow, record);
+    plan.inputs.push_back({record.Path, record.LengthSeconds()});
+  }
+  plan.frameSize = OpSettingForm->GetFrameSize(profile);
+  plan.joinOptions = [this, profile] { return OpSettingForm->BuildJoinOptions(profile); };
+  plan.tempDir = settings.TempDir;
+  plan.fallbackTempFolder = DefaultTempFolder(appDir_);
+  plan.output = edtOutputFile->text().toStdString();
+  plan.outputExtension = OpSettingForm->OutputExtension;
+  plan.renameExisting = settings.Rename;
+  plan.turnOff = settings.TurnOff;
+  plan.exitProgram = settings.Exit;
+  plan.openFolder = settings.OpenDir;
+  plan.logFolder = logFolder_;
+  plan.productName = info_.productName;
+  return plan;
+}
+
+void TMainForm::imgStopClick() {
+  if (job_->State() != jsRunning) return;
+  imgStop->hide();
+  imgStart->show();
+  job_->Stop();
+}
+
+bool TMainForm::StopJobBeforeClose() {
+  if (!JobInProgress) return false;
+  CloseWhenJobEnds = true;
+  imgStopClick();
+  return true;
+}
+
+}  // namespace vuvide

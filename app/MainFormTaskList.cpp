@@ -1,0 +1,295 @@
+// The task list of the main window: adding, removing, ordering and opening rows. The
+// rows live in the TaskModel; ltvTask shows it.
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHeaderView>
+#include <QItemSelection>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QToolButton>
+#include <QTreeView>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Extensions.h"
+#include "app/MainForm.h"
+#include "app/PathRoutines.h"
+#include "platform/Guarded.h"
+#include "tasks/MediaProbe.h"
+#include "tasks/TaskList.h"
+#include "tasks/TaskModel.h"
+#include "tasks/TimeText.h"
+
+namespace vuvide {
+namespace {
+
+// Double-clicks anywhere in the list's viewport, on a row or not.
+class DoubleClickFilter final : public QObject {
+ public:
+  DoubleClickFilter(QObject* parent, std::function<void()> onDoubleClick)
+      : QObject(parent), onDoubleClick_(std::move(onDoubleClick)) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+      onDoubleClick_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> onDoubleClick_;
+};
+
+}  // namespace
+
+void TMainForm::ConnectTaskList() {
+  const auto handle = [this](auto* sender, auto signal, auto fn) {
+    GuardedConnect(sender, signal, this, shell_, fn);
+  };
+  handle(tbtnAddFile, &QToolButton::clicked, [this] { tbtnAddFileClick(); });
+  handle(tbtnAddDir, &QToolButton::clicked, [this] { tbtnAddDirClick(); });
+  handle(tbtnRemove, &QToolButton::clicked, [this] { tbtnRemoveClick(); });
+  handle(tbtnClear, &QToolButton::clicked, [this] { tbtnClearClick(); });
+  handle(tbtnUp, &QToolButton::clicked, [this] { tbtnUpClick(); });
+  handle(tbtnDown, &QToolButton::clicked, [this] { tbtnDownClick(); });
+  handle(Open1, &QAction::triggered, [this] { ltvTaskDblClick(); });
+  handle(AddFiles1, &QAction::triggered, [this] { tbtnAddFileClick(); });
+  handle(AddDirectorys1, &QAction::triggered, [this] { tbtnAddDirClick(); });
+  handle(Remove1, &QAction::triggered, [this] { tbtnRemoveClick(); });
+  handle(Clear1, &QAction::triggered, [this] { tbtnClearClick(); });
+  handle(ppmTask, &QMenu::aboutToShow, [this] { ppmTaskPopup(); });
+  handle(ltvTask, &QWidget::customContextMenuRequested,
+         [this](const QPoint& at) { ppmTask->popup(ltvTask->viewport()->mapToGlobal(at)); });
+  ltvTask->viewport()->installEventFilter(new DoubleClickFilter(
+      ltvTask, [this] { RunGuarded(shell_, this, [this] { ltvTaskDblClick(); }); }));
+}
+
+// ---- selection ----
+
+std::vector<bool> TMainForm::SelectedRows() const {
+  std::vector<bool> selected(static_cast<std::size_t>(tasks_->Count()), false);
+  for (const QModelIndex& index : ltvTask->selectionModel()->selectedRows())
+    if (index.row() < static_cast<int>(selected.size()))
+      selected[static_cast<std::size_t>(index.row())] = true;
+  return selected;
+}
+
+// Sets the selection in one step; the focused row stays where it is.
+void TMainForm::SelectRows(const std::vector<bool>& selected) {
+  QItemSelection selection;
+  const int count = static_cast<int>(selected.size());
+  for (int i = 0; i < count;) {
+    if (!selected[static_cast<std::size_t>(i)]) {
+      ++i;
+      continue;
+    }
+    int last = i;
+    while (last + 1 < count && selected[static_cast<std::size_t>(last + 1)]) ++last;
+    selection.select(tasks_->index(i, 0), tasks_->index(last, TaskModel::kColumnCount - 1));
+    i = last + 1;
+  }
+  ltvTask->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+// ---- adding ----
+
+void TMainForm::AddFile(const std::string& path) {
+  panltvTask->hide();
+  if (tasks_->Find(path) >= 0) {
+    MessageRequest question;
+    question.owner = this;
+    question.text =
+        "This file has been added to the Task List already. Are you sure to add it again?";
+    question.caption = "Already Listed";
+    question.icon = MsgIcon::Question;
+    question.buttons = MsgButtons::YesNo;
+    question.defaultButton = MsgResult::Yes;
+    if (shell_.messageBox(question) != MsgResult::Yes) return;
+  }
+
+  // Probed before the row is made: a file whose probe fails leaves no half-made row.
+  const MediaProbeResult probe = ProbeMediaFile(path);
+  ltvItemData record;
+  record.Path = path;
+  record.LengthText() = probe.LengthText;
+  record.LengthSeconds() = ParseTimeText(probe.LengthText);
+  record.SizeText() = probe.SizeText;
+  record.StatusText() = "OK";
+  record.BaseName() = NameWithoutExtension(ExtractFileName(path));
+  tasks_->Append(record);
+}
+
+void TMainForm::AddFolder(const std::string& folder) {
+  const std::vector<std::string> names = ListSupportedFiles(folder, InputExtensions());
+  const QPointer<TMainForm> self(this);
+  const bool wasVisible = isVisible();
+  for (const std::string& name : names) {
+    // Pending events run between two files, so the window answers during a long
+    // folder. What they do runs to its end before the next file; the adding stops
+    // when they closed the window.
+    QCoreApplication::processEvents();
+    if (!self || (wasVisible && !isVisible())) return;
+    AddFile(AddTrailingBackslash(folder) + name);
+  }
+}
+
+void TMainForm::EnableListBarIfRows() {
+  if (tasks_->Count() > 0) SetListBarButtonsEnabled(true);
+}
+
+void TMainForm::TakeCommandLine(const QStringList& arguments) {
+  std::vector<std::string> parameters;
+  for (const QString& argument : arguments) parameters.push_back(argument.toStdString());
+  // A failing probe ends the intake at that file, but never the window's creation:
+  // the message is shown and start-up goes on with the rows added so far.
+  RunGuarded(shell_, this, [&] {
+    for (const std::string& entry : CommandLineEntries(parameters)) {
+      const std::string path = AbsoluteEntry(entry);
+      if (FileExists(path) && IsSupportedInput(path, InputExtensions()))
+        AddFile(path);
+      else if (DirectoryExists(path))
+        AddFolder(path);
+    }
+  });
+  EnableListBarIfRows();
+}
+
+void TMainForm::tbtnAddFileClick() {
+  const QStringList files = shell_.openFiles(this, openDialog1_);
+  // The buttons follow the rows also when a probe ended the adding early.
+  RunGuarded(shell_, this, [&] {
+    for (std::size_t i : DialogAddOrder(static_cast<std::size_t>(files.size())))
+      AddFile(files[static_cast<qsizetype>(i)].toStdString());
+  });
+  EnableListBarIfRows();
+}
+
+void TMainForm::tbtnAddDirClick() {
+  const std::optional<QString> folder =
+      shell_.browseFolder(this, "Add a directory to the Task List");
+  RunGuarded(shell_, this, [&] {
+    if (folder) AddFolder(folder->toStdString());
+  });
+  ltvTask->setFocus();
+  EnableListBarIfRows();
+}
+
+void TMainForm::WMDropFiles(const QStringList& names) {
+  panltvTask->hide();
+  // The job lock disables the list; a drop during a job adds nothing.
+  if (!ltvTask->isEnabledTo(this)) return;
+  // Names are taken whole: the 253-character cut of the original drop buffer would
+  // only ever name a file that does not exist.
+  RunGuarded(shell_, this, [&] {
+    for (const QString& dropped : names) {
+      const std::string name = dropped.toStdString();
+      if (DirectoryExists(name))
+        AddFolder(name);
+      else if (FileExists(name) && IsSupportedInput(name, InputExtensions()))
+        AddFile(name);
+    }
+  });
+  EnableListBarIfRows();
+}
+
+// ---- removing and ordering ----
+
+void TMainForm::SetListBarButtonsEnabled(bool enabled) {
+  for (QToolButton* button : {tbtnUp, tbtnDown, tbtnRemove, tbtnClear}) button->setEnabled(enabled);
+}
+
+void TMainForm::tbtnRemoveClick() {
+  const std::vector<bool> selected = SelectedRows();
+  for (int i = static_cast<int>(selected.size()) - 1; i >= 0; --i)
+    if (selected[static_cast<std::size_t>(i)]) tasks_->Remove(i);
+  if (tasks_->Count() == 0) SetListBarButtonsEnabled(false);
+}
+
+void TMainForm::tbtnClearClick() {
+  tasks_->Clear();
+  SetListBarButtonsEnabled(false);
+}
+
+void TMainForm::ExchangeRows(const std::vector<std::pair<int, int>>& exchanges) {
+  ltvItemData first, second;
+  for (const auto& [a, b] : exchanges) {
+    tasks_->ReadRow(a, kPartWholeRow, first);
+    tasks_->ReadRow(b, kPartWholeRow, second);
+    tasks_->WriteRow(b, kPartWholeRow, first);
+    tasks_->WriteRow(a, kPartWholeRow, second);
+  }
+}
+
+void TMainForm::tbtnUpClick() {
+  std::vector<bool> selected = SelectedRows();
+  const auto exchanges = PlanMoveUp(selected);
+  if (exchanges.empty()) return;
+  ExchangeRows(exchanges);
+  SelectRows(selected);
+}
+
+void TMainForm::tbtnDownClick() {
+  std::vector<bool> selected = SelectedRows();
+  const auto exchanges = PlanMoveDown(selected);
+  if (exchanges.empty()) return;
+  ExchangeRows(exchanges);
+  SelectRows(selected);
+}
+
+// ---- opening, popup menu, keys, column stretching ----
+
+void TMainForm::ltvTaskDblClick() {
+  const std::vector<bool> selected = SelectedRows();
+  for (std::size_t i = 0; i < selected.size(); ++i) {
+    if (!selected[i]) continue;
+    ltvItemData record;
+    tasks_->ReadRow(static_cast<int>(i), kPartCaption, record);
+    shell_.shellOpen(this, QString::fromStdString(record.Path));
+    return;
+  }
+}
+
+void TMainForm::ppmTaskPopup() {
+  const bool anySelected = !ltvTask->selectionModel()->selectedRows().isEmpty();
+  Open1->setEnabled(anySelected);
+  Remove1->setEnabled(anySelected);
+  Clear1->setEnabled(tasks_->Count() > 0);
+  AddFiles1->setEnabled(true);
+  AddDirectorys1->setEnabled(true);
+}
+
+bool TMainForm::ltvTaskKeyDown(int key) {
+  if (key == Qt::Key_Backspace) {
+    tbtnClearClick();
+    return true;
+  }
+  if (key == Qt::Key_Delete) {
+    tbtnRemoveClick();
+    return true;
+  }
+  return false;
+}
+
+void TMainForm::ltvTaskResize() {
+  const int width = ltvTask->width();
+  // Until the list is on screen its width is the layout's business, not the user's:
+  // the start-up column widths belong to the width the list first shows with.
+  if (!ltvTask->isVisible()) {
+    RememberedWidth = width;
+    return;
+  }
+  const int delta = width - RememberedWidth;
+  RememberedWidth = width;
+  if (delta == 0) return;
+  std::array<int, 4> widths{};
+  for (int i = 0; i < TaskModel::kColumnCount; ++i)
+    widths[static_cast<std::size_t>(i)] = ltvTask->columnWidth(i);
+  widths = StretchColumns(widths, delta);
+  for (int i = 0; i < TaskModel::kColumnCount; ++i)
+    ltvTask->setColumnWidth(i, widths[static_cast<std::size_t>(i)]);
+}
+
+}  // namespace vuvide

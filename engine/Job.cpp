@@ -1,0 +1,442 @@
+#include "engine/Job.h"
+
+#include <sys/wait.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <filesystem>
+#include <system_error>
+
+#include "app/PathRoutines.h"
+#include "engine/CommandLine.h"
+#include "engine/JobCommands.h"
+#include "engine/Progress.h"
+#include "tasks/TimeText.h"
+
+namespace vuvide {
+namespace fs = std::filesystem;
+namespace {
+
+// The output kept to find the encoder's reason when a run fails.
+constexpr std::size_t kReasonTail = 8192;
+constexpr std::size_t kReasonLength = 400;
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+double PlayTime(const JobInput& input) {
+  return input.lengthSeconds > 0 ? input.lengthSeconds : 0;
+}
+
+void DeleteIfExists(const std::string& path) {
+  std::error_code ignored;  // a file that is gone already is what was wanted
+  fs::remove(path, ignored);
+}
+
+// What is known of the output file before the join run, to tell afterwards whether the
+// run wrote it.
+struct FileMark {
+  bool exists = false;
+  fs::file_time_type written{};
+  std::uintmax_t size = 0;
+};
+
+FileMark MarkOf(const std::string& path) {
+  FileMark mark;
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return mark;
+  mark.written = fs::last_write_time(path, error);
+  if (!error) mark.size = fs::file_size(path, error);
+  mark.exists = !error;
+  return mark;
+}
+
+// The run wrote the file: it is there and differs from what was there before.
+bool Written(const FileMark& before, const FileMark& after) {
+  return after.exists &&
+         (!before.exists || after.written != before.written || after.size != before.size);
+}
+
+bool NonEmptyFile(const std::string& path) {
+  const FileMark mark = MarkOf(path);
+  return mark.exists && mark.size > 0;
+}
+
+// Why a run that was started failed, in words: the encoder's own reason when it gave
+// one and ended by itself.
+std::string FailureReason(const RunEnd& end) {
+  if (WIFSIGNALED(end.waitStatus))
+    return "the encoder program was " + DescribeWaitStatus(end.waitStatus);
+  std::string reason = end.reason;
+  if (reason.size() > kReasonLength) reason = reason.substr(0, kReasonLength) + "...";
+  if (!reason.empty()) return reason;
+  return "the encoder program ended with " + DescribeWaitStatus(end.waitStatus);
+}
+
+std::string Quoted(const std::string& path) {
+  return "\"" + path + "\"";
+}
+
+}  // namespace
+
+bool RunEnd::Succeeded() const {
+  return started && WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0;
+}
+
+Job::Job(EncoderRunner& runner, QObject* parent) : QObject(parent), runner_(runner) {
+  qRegisterMetaType<JobMessage>();
+  timerTime_ = new QTimer(this);
+  timerTime_->setObjectName("timerTime");
+  timerTime_->setInterval(1000);
+  connect(timerTime_, &QTimer::timeout, this, [this] { timerTimeTimer(); });
+}
+
+Job::~Job() {
+  runner_.Terminate();
+  RemoveJobFiles();
+}
+
+bool Job::ClockRunning() const {
+  return timerTime_->isActive();
+}
+
+// ---- the job ----
+
+void Job::Run(const JobPlan& plan) {
+  if (inProgress_) return;
+  inProgress_ = true;
+  plan_ = plan;
+  encoderPath_ = plan.encoderPath;
+  log_ = JobLog();
+  log_.Open(plan.logFolder);
+  log_.Note("Encoder: " + plan.encoderPath);
+  for (std::size_t i = 0; i < plan.inputs.size(); ++i)
+    log_.Note("Input " + std::to_string(i) + ": " + plan.inputs[i].path);
+  log_.Note("Output: " + plan.output);
+  log_.Note("Temp Dir: " + plan.tempDir);
+
+  // A failure nobody handles (the option builder's, say) still ends the job cleanly: no
+  // encoder, clock, job view or intermediate is left behind.
+  struct Unwind {
+    Job& job;
+    bool done = false;
+    ~Unwind() {
+      if (done) return;
+      job.runner_.Terminate();
+      job.timerTime_->stop();
+      job.RemoveJobFiles();
+      job.log_.Result("ended by an unexpected failure");
+      emit job.viewChanged(false);
+      job.state_ = jsIdle;
+      job.inProgress_ = false;
+    }
+  } unwind{*this};
+
+  const std::string tempFolder = RunConversionPass();
+  if (state_ != jsStopped) RunJoiningPass(plan_.joinOptions(), tempFolder);
+  unwind.done = true;
+  inProgress_ = false;
+}
+
+void Job::Stop() {
+  if (state_ != jsRunning) return;
+  state_ = jsStopped;
+  log_.Note("Stop was clicked.");
+  TerminateEncoder();
+}
+
+// ---- one run ----
+
+RunEnd Job::RunEncoder(const std::string& commandLine, const ProgressStep& step) {
+  RunEnd end;
+  log_.RunStarted(encoderPath_, commandLine);
+  positionText_.clear();
+  RunReader reader;
+  std::string tail;
+  bool ended = false;
+  QEventLoop loop;
+  // The loop is the connections' context: they go with it when the run is over.
+  connect(&runner_, &EncoderRunner::output, &loop, [&](const QByteArray& bytes) {
+    const std::string_view chunk(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    log_.Output(chunk);
+    tail.append(chunk);
+    if (tail.size() > kReasonTail) tail.erase(0, tail.size() - kReasonTail);
+    if (!reader.Take(ChunkText(bytes.constData(), chunk.size()))) return;
+    positionText_ = reader.PositionText();
+    try {
+      step(positionText_);
+    } catch (const std::exception& failure) {
+      // One figure that cannot be shown leaves the display as it was; the run goes on.
+      log_.Note(std::string("The progress could not be shown: ") + failure.what());
+    }
+  });
+  connect(&runner_, &EncoderRunner::finished, &loop, [&](int waitStatus) {
+    end.waitStatus = waitStatus;
+    ended = true;
+    loop.quit();
+  });
+  if (!runner_.Start(encoderPath_, SplitCommandLine(commandLine), end.startError)) {
+    log_.RunEnded("the encoder program cannot be started: " + end.startError);
+    return end;
+  }
+  end.started = true;
+  if (!ended) loop.exec();
+  end.reason = LastReasonLine(tail);
+  log_.RunEnded(DescribeWaitStatus(end.waitStatus));
+  return end;
+}
+
+void Job::TerminateEncoder() {
+  runner_.Terminate();
+}
+
+// ---- bars and clock ----
+
+void Job::ShowProgress(std::optional<int> current, std::optional<int> total) {
+  if (current) currentBar_ = ClampPercent(*current);
+  if (total) totalBar_ = ClampPercent(*total);
+  emit progressChanged(currentBar_, totalBar_);
+}
+
+void Job::timerTimeTimer() {
+  ++elapsedSeconds_;
+  if (const auto remaining = RemainingSecondsFor(elapsedSeconds_, totalBar_))
+    remainingSeconds_ = *remaining;
+  emit clockChanged(Q(FormatTimeText(elapsedSeconds_)),
+                    Q(FormatTimeText(remainingSeconds_ < 0 ? 0 : remainingSeconds_)));
+}
+
+// ---- messages and endings ----
+
+JobMessage Job::FailureMessage(const std::string& what, const std::string& reason) const {
+  JobMessage message;
+  message.kind = JobMessage::Kind::Failure;
+  std::string text = what + ": " + reason;
+  if (!log_.Path().empty()) text += "\n\nThe job's log: " + log_.Path();
+  message.text = Q(text);
+  message.caption = Q(plan_.productName);
+  message.logPath = Q(log_.Path());
+  return message;
+}
+
+JobMessage Job::CannotStartMessage(const std::string& error) const {
+  JobMessage message =
+      FailureMessage("Error. Please re-install " + plan_.productName + "\n\nThe encoder program " +
+                         Quoted(encoderPath_) + " cannot be started",
+                     error + ".");
+  message.kind = JobMessage::Kind::CannotStart;
+  return message;
+}
+
+void Job::SetRowStatus(int row, const char* status) {
+  emit rowStatusChanged(row, status);
+}
+
+void Job::RemoveJobFiles() {
+  if (jobFolder_.empty()) return;
+  for (std::size_t n = 0; n < plan_.inputs.size(); ++n)
+    DeleteIfExists(IntermediatePath(jobFolder_, static_cast<int>(n)));
+  // The folder is the job's own: whatever the encoder left there (a file it did not
+  // finish) goes with it.
+  std::error_code ignored;
+  fs::remove_all(jobFolder_, ignored);
+  jobFolder_.clear();
+}
+
+void Job::EndJob(JobMessage message, int state, const std::string& result) {
+  timerTime_->stop();
+  RemoveJobFiles();
+  log_.Result(result);
+  emit told(message);
+  emit viewChanged(false);
+  state_ = state;
+}
+
+// ---- the conversion pass ----
+
+std::string Job::RunConversionPass() {
+  emit titleChanged("Prepare (Converting):");
+  emit fileChanged(QString(), true);
+  emit clockChanged(QString(), QString());
+  ShowProgress(0, 0);
+  emit viewChanged(true);
+  state_ = jsRunning;
+  double done = 0;
+  double total = 0;
+  elapsedSeconds_ = 0;
+  remainingSeconds_ = 0;
+  timerTime_->start();
+
+  const int rows = static_cast<int>(plan_.inputs.size());
+  for (const JobInput& input : plan_.inputs) total += PlayTime(input);
+
+  std::string problem;
+  std::string tempFolder = PrepareTempFolder(plan_.tempDir, plan_.fallbackTempFolder, problem);
+  if (!tempFolder.empty()) jobFolder_ = MakeJobFolder(tempFolder, problem);
+  if (jobFolder_.empty()) {
+    // No folder for the intermediates: the job ends before any run, with the reason.
+    JobMessage message = FailureMessage("The job cannot start", problem);
+    message.text = Q(problem + (log_.Path().empty() ? "" : "\n\nThe job's log: " + log_.Path()));
+    EndJob(message, jsStopped, "failed: " + problem);
+    return {};
+  }
+  log_.Note("Intermediate files: " + jobFolder_);
+
+  for (int row = 0; row < rows; ++row) {
+    QCoreApplication::processEvents();
+    double position = 0;
+    const JobInput& input = plan_.inputs[static_cast<std::size_t>(row)];
+    SetRowStatus(row, "Converting");
+    emit fileChanged(Q(ExtractFileName(input.path)), true);
+    const std::string intermediate = IntermediatePath(jobFolder_, row);
+    const std::string line = ConversionCommandLine(input.path, intermediate, plan_.frameSize);
+    const double playTime = PlayTime(input);
+    const auto step = [&](const std::string& figure) {
+      if (const auto value = ParseFigure(figure)) position = *value;
+      ShowProgress(Percentage(position, playTime),
+                   ConversionTotalPercentage(done, position, total));
+    };
+
+    // A Stop that came while the row was being set up ends the pass before its run
+    // starts: the user need not wait for a whole conversion that is thrown away.
+    RunEnd end;
+    if (state_ != jsStopped) end = RunEncoder(line, step);
+
+    if (state_ == jsStopped) {
+      timerTime_->stop();
+      SetRowStatus(row, "Stop");
+      RemoveJobFiles();
+      log_.Result("the conversion was cancelled");
+      emit told({JobMessage::Kind::Information, "The Coversion is canceled.", "Cancel", {}});
+      emit viewChanged(false);
+      return {};
+    }
+    if (!end.started) {
+      SetRowStatus(row, "Failed");
+      EndJob(CannotStartMessage(end.startError), jsStopped,
+             "failed: the encoder program cannot be started: " + end.startError);
+      return {};
+    }
+    std::string reason;
+    if (!end.Succeeded())
+      reason = FailureReason(end);
+    else if (!NonEmptyFile(intermediate))
+      reason = "the encoder program wrote no file " + Quoted(intermediate);
+    if (!reason.empty()) {
+      SetRowStatus(row, "Failed");
+      EndJob(FailureMessage("The conversion of " + Quoted(input.path) + " has failed", reason),
+             jsStopped, "failed: the conversion of " + Quoted(input.path) + ": " + reason);
+      return {};
+    }
+
+    done += playTime;
+    SetRowStatus(row, "Waiting for joining");
+    if (row != rows - 1) ShowProgress(0, std::nullopt);
+    TerminateEncoder();
+  }
+  return jobFolder_;
+}
+
+// ---- the joining pass ----
+
+void Job::RunJoiningPass(const std::string& options, const std::string& tempFolder) {
+  emit titleChanged("Final Step: Joining all files...");
+  emit fileChanged(QString(), false);
+  emit viewChanged(true);
+  state_ = jsRunning;
+  double total = 0;
+
+  const int rows = static_cast<int>(plan_.inputs.size());
+  std::vector<std::string> intermediates;
+  for (int row = 0; row < rows; ++row) {
+    QCoreApplication::processEvents();
+    SetRowStatus(row, "Joining");
+    total += PlayTime(plan_.inputs[static_cast<std::size_t>(row)]);
+    intermediates.push_back(IntermediatePath(tempFolder, row));
+  }
+
+  std::string output = plan_.output;
+  if (FileExists(output) && plan_.renameExisting)
+    output = RenamedOutput(output, plan_.outputExtension);
+  const std::string line = JoiningCommandLine(intermediates, output, options);
+
+  double position = 0;
+  const auto step = [&](const std::string& figure) {
+    if (const auto value = ParseFigure(figure); value && *value > position) position = *value;
+    ShowProgress(Percentage(position, total), JoiningTotalPercentage(position, total));
+  };
+  const auto setAllRows = [&](const char* status, bool letEventsRun) {
+    for (int row = 0; row < rows; ++row) {
+      if (letEventsRun) QCoreApplication::processEvents();
+      SetRowStatus(row, status);
+    }
+  };
+
+  const FileMark before = MarkOf(output);
+  // A Stop during the row loop above ends the job before the run starts.
+  RunEnd end;
+  if (state_ != jsStopped) end = RunEncoder(line, step);
+  // What a run that did not finish wrote under the output's name is no video: it goes.
+  // A file the run did not touch stays as it was.
+  const auto removeUnfinishedOutput = [&] {
+    if (Written(before, MarkOf(output))) DeleteIfExists(output);
+  };
+
+  if (state_ == jsStopped) {
+    timerTime_->stop();
+    setAllRows("Stop", false);
+    RemoveJobFiles();
+    removeUnfinishedOutput();
+    log_.Result("the joining was cancelled");
+    emit told({JobMessage::Kind::Information, "The Joining is canceled.", "Cancel", {}});
+    emit viewChanged(false);
+    state_ = jsIdle;
+    return;
+  }
+  if (!end.started) {
+    setAllRows("Failed", false);
+    EndJob(CannotStartMessage(end.startError), jsIdle,
+           "failed: the encoder program cannot be started: " + end.startError);
+    return;
+  }
+  std::string reason;
+  const FileMark after = MarkOf(output);
+  if (!end.Succeeded())
+    reason = FailureReason(end);
+  else if (!Written(before, after) || after.size == 0)
+    reason = "the encoder program ended without writing the output file";
+  if (!reason.empty()) {
+    // No completion action (turning off, exiting) may hide a failure.
+    setAllRows("Failed", false);
+    removeUnfinishedOutput();
+    if (after.exists && after.size == 0) DeleteIfExists(output);
+    EndJob(FailureMessage("The joining into " + Quoted(output) + " has failed", reason), jsIdle,
+           "failed: the joining into " + Quoted(output) + ": " + reason);
+    return;
+  }
+
+  ShowProgress(100, 100);
+  timerTime_->stop();
+  setAllRows("Complete", true);
+  RemoveJobFiles();
+  log_.Result("completed: " + output);
+
+  if (plan_.turnOff) {
+    emit turnOffRequested();
+    emit closeRequested();
+    return;
+  }
+  if (plan_.exitProgram) {
+    emit closeRequested();
+    return;
+  }
+  emit told(
+      {JobMessage::Kind::Information, "The joining is completed successfully.", "Complete", {}});
+  if (plan_.openFolder) emit openFolderRequested(Q(ExtractFilePath(plan_.output)));
+  state_ = jsIdle;
+  emit viewChanged(false);
+}
+
+}  // namespace vuvide

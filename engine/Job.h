@@ -1,0 +1,128 @@
+#pragma once
+// A job: the conversion pass (every input to an intermediate file) and the joining pass
+// (all intermediates into the output), run one encoder run at a time through an
+// EncoderRunner. It needs no window: it reports what happens through its signals (the
+// pass and file, the bars, the clock, the rows' statuses, the messages and the completion
+// actions), and the main window shows them. Run() returns when the job has ended; while
+// it runs, the event loop keeps going, so Stop() and the clock are handled at once.
+//
+// Every run's exit status is read. A run that fails (cannot start, ends with a non-zero
+// exit or a signal, or leaves no usable file) ends the job on its failure path, naming
+// what failed and why, with the path of the job's log.
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/EncoderRunner.h"
+#include "engine/JobLog.h"
+#include "engine/JobPlan.h"
+
+class QTimer;
+
+namespace vuvide {
+
+// The job state shared by the passes and the Start and Stop buttons.
+enum JobStateValue : int { jsIdle = 0, jsRunning = 1, jsStopped = 2 };
+
+// A message for the user, shown in a message box that the job waits for.
+struct JobMessage {
+  enum class Kind {
+    Information,  // information icon, OK
+    CannotStart,  // the encoder could not be started: no icon, OK
+    Failure,      // error icon, OK, and a button that opens the job's log
+  };
+  Kind kind = Kind::Information;
+  QString text;
+  QString caption;
+  QString logPath;  // the job's log; empty when none could be written
+};
+
+// How one encoder run ended.
+struct RunEnd {
+  bool started = false;
+  std::string startError;  // why it could not be started
+  int waitStatus = -1;     // as waitpid gives it
+  std::string reason;      // the encoder's last line that is no progress line
+  bool Succeeded() const;
+};
+
+class Job : public QObject {
+  Q_OBJECT
+ public:
+  explicit Job(EncoderRunner& runner, QObject* parent = nullptr);
+  ~Job() override;
+
+  // Runs the whole job; returns when it has ended, whichever way. A Run() while one
+  // runs does nothing.
+  void Run(const JobPlan& plan);
+  // Stop: only while a pass runs, the job state becomes jsStopped and the running
+  // encoder is killed; the pass then takes its cancel path.
+  void Stop();
+
+  int State() const { return state_; }
+  bool InProgress() const { return inProgress_; }
+  const std::string& LogPath() const { return log_.Path(); }
+
+  // ---- one encoder run, with the progress reading ----
+  using ProgressStep = std::function<void(const std::string& figure)>;
+  void SetEncoderPath(const std::string& path) { encoderPath_ = path; }
+  // Starts the encoder with the command line, calls step with the figure text of each
+  // chunk from the 21st on, and returns once the run has ended. An error inside step is
+  // logged and ignored for that chunk.
+  RunEnd RunEncoder(const std::string& commandLine, const ProgressStep& step);
+  // Kills the encoder of the running run; nothing once it has ended.
+  void TerminateEncoder();
+  const std::string& PositionText() const { return positionText_; }
+
+  // ---- bars and clock ----
+  // Sets each bar that has a value (limited to 0..100) and reports both.
+  void ShowProgress(std::optional<int> current, std::optional<int> total);
+  // The clock's tick: one second more, and the remaining time from the total bar.
+  void timerTimeTimer();
+  int ElapsedSeconds() const { return elapsedSeconds_; }
+  int RemainingSeconds() const { return remainingSeconds_; }
+  bool ClockRunning() const;
+
+ signals:
+  void viewChanged(bool jobView);  // the job view (true) or the setup view
+  void titleChanged(const QString& title);
+  void fileChanged(const QString& name, bool shown);
+  void progressChanged(int current, int total);  // the bars' values, 0..100
+  void clockChanged(const QString& elapsed, const QString& remaining);
+  void rowStatusChanged(int row, const QString& status);
+  void told(const vuvide::JobMessage& message);
+  void turnOffRequested();
+  void closeRequested();
+  void openFolderRequested(const QString& folder);
+
+ private:
+  std::string RunConversionPass();
+  void RunJoiningPass(const std::string& options, const std::string& tempFolder);
+  // Ends a pass that cannot go on: the clock stops, the rows get their statuses, the
+  // job's files go, the message is shown and the setup view returns.
+  void EndJob(JobMessage message, int state, const std::string& result);
+  void SetRowStatus(int row, const char* status);
+  void RemoveJobFiles();
+  JobMessage FailureMessage(const std::string& what, const std::string& reason) const;
+  JobMessage CannotStartMessage(const std::string& error) const;
+
+  EncoderRunner& runner_;
+  QTimer* timerTime_ = nullptr;
+  JobPlan plan_;
+  JobLog log_;
+  std::string encoderPath_;
+  std::string jobFolder_;  // the job's own folder inside the temp folder
+  std::string positionText_;
+  int state_ = jsIdle;
+  bool inProgress_ = false;
+  int currentBar_ = 0;
+  int totalBar_ = 0;
+  int elapsedSeconds_ = 0;
+  int remainingSeconds_ = 0;
+};
+
+}  // namespace vuvide
+
+Q_DECLARE_METATYPE(vuvide::JobMessage)

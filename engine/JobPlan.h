@@ -1,0 +1,43 @@
+#pragma once
+// Everything a job needs, as plain values: the window fills it at Start from the task
+// rows, the output choices and the Settings, and hands it to the job.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vuvide {
+
+struct JobInput {
+  std::string path;
+  // The row's play time in seconds as its length text gives it; -1 when that is no time
+  // text. A play time that is not positive counts 0 in the progress sums.
+  double lengthSeconds = -1;
+};
+
+struct JobPlan {
+  std::string encoderPath;
+  std::vector<JobInput> inputs;
+  // "width:height" for the conversion runs.
+  std::string frameSize;
+  // Builds the joining options; called once the conversion pass has converted every row.
+  std::function<std::string()> joinOptions;
+  // The "Temp Dir" value as the Settings show it, and the folder used when that one
+  // cannot be had.
+  std::string tempDir;
+  std::string fallbackTempFolder;
+  // The output file: checked by Start, with the output type's extension.
+  std::string output;
+  std::string outputExtension;
+  // An existing output is kept and the join writes <name>_1<extension> beside it.
+  bool renameExisting = false;
+  // Completion actions, the first that applies is taken.
+  bool turnOff = false;
+  bool exitProgram = false;
+  bool openFolder = false;
+  // Where the job writes its log; empty for none.
+  std::string logFolder;
+  // The product's name, for the message about an encoder that cannot start.
+  std::string productName;
+};
+
+}  // namespace vuvide
