@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -11,6 +12,7 @@
 #include "about/AboutForm.h"
 #include "app/Failure.h"
 #include "app/PictureButton.h"
+#include "platform/Guarded.h"
 #include "prefs/IniFile.h"
 #include "prefs/SettingForm.h"
 #include "profiles/OutputSettingsForm.h"
@@ -201,6 +203,45 @@ TEST_F(StartupTest, EveryControlHasAnAccessibleName) {
   EXPECT_EQ(ui().imgStart->accessibleName(), "Start");
   EXPECT_EQ(ui().imgStop->accessibleName(), "Stop");
   EXPECT_EQ(ui().ltvTask->accessibleName(), "Task List");
+}
+
+TEST_F(StartupTest, AProfileThatIsNoProfileIsToldAndTheWindowStillShows) {
+  // A count without end, and a file of binary junk: each is a message, never a hang.
+  app.write("Profiles/A Endless.bpf", "[Main]\nType=avi\n[Video Codec]\nItems=2147483647\n");
+  app.write("Profiles/B Junk.bpf", std::string("\x7f"
+                                               "ELF\0\0\x01[Main]",
+                                               12));
+  Start();
+  EXPECT_TRUE(main().isVisible());
+  ASSERT_EQ(shell.messages.size(), 1u);
+  EXPECT_EQ(shell.messages[0].icon, MsgIcon::Error);
+  EXPECT_TRUE(shell.messages[0].text.contains("A Endless.bpf cannot be loaded"));
+  EXPECT_TRUE(shell.messages[0].text.contains("Video Codec"));
+  EXPECT_EQ(program->OpSettingForm->ProfileFile, "");
+
+  ui().cmbProfile->setCurrentIndex(1);
+  Dispatch([this] { emit ui().cmbProfile->activated(1); });
+  ASSERT_EQ(shell.messages.size(), 2u);
+  EXPECT_TRUE(
+      shell.messages[1].text.contains("B Junk.bpf cannot be loaded: it is not a text file"));
+  EXPECT_EQ(program->OpSettingForm->OutputExtension, "");
+}
+
+TEST_F(StartupTest, AGuardedHandlerEndsInTheErrorBoxAndNothingCrossesTheSignal) {
+  Start();
+  QPushButton button;
+  int ran = 0;
+  GuardedConnect(&button, &QPushButton::clicked, &main(), shell, [&] {
+    ++ran;
+    throw Failure("Unable to write to /nowhere/Preferences.ini");
+  });
+  button.click();  // returns normally: the failure stayed in the slot
+  EXPECT_EQ(ran, 1);
+  ASSERT_EQ(shell.messages.size(), 1u);
+  EXPECT_EQ(shell.messages[0].text, "Unable to write to /nowhere/Preferences.ini.");
+  EXPECT_EQ(shell.messages[0].caption, "Kestova VID Uzaru Vuvide");
+  EXPECT_EQ(shell.messages[0].icon, MsgIcon::Error);
+  EXPECT_EQ(shell.messages[0].owner, &main());
 }
 
 }  // namespace

@@ -545,5 +545,46 @@ TEST_F(JobTest, RowsWithoutPlayTimeLeaveTheBarsWhereTheyAre) {
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"Complete", "Complete"}));
 }
 
+TEST_F(JobTest, AFailingRunIsToldWithItsReasonAndShowLogOpensTheLog) {
+  AddRows(2);
+  WriteFakeScript(app,
+                  FakeBanner() + "output\nchunk Cannot read \"" + app.path() +
+                      "in/clip 1.mp4\": Invalid data found when processing input\n\nexit 1\n",
+                  1);
+  settings().chkExit->setChecked(true);
+  shell.messageAnswers.push_back(MsgResult::Extra);  // the user presses "Show log"
+  ClickStart();
+
+  EXPECT_EQ(FakeRunCount(app), 2);  // no join after a failed conversion
+  ASSERT_EQ(shell.messages.size(), 1u);
+  const RecordedMessage& box = shell.messages[0];
+  EXPECT_TRUE(box.text.startsWith(QString::fromStdString(
+      "The conversion of \"" + app.path() + "in/clip 1.mp4\" has failed: Cannot read \"" +
+      app.path() + "in/clip 1.mp4\": Invalid data found when processing input")))
+      << box.text.toStdString();
+  const std::string log = job().LogPath();
+  EXPECT_EQ(log.rfind(app.path() + "state/vuvide/logs/job-", 0), 0u) << log;
+  EXPECT_TRUE(box.text.contains(QString::fromStdString(log)));
+  EXPECT_EQ(box.icon, MsgIcon::Error);
+  EXPECT_EQ(box.caption, "Kestova VID Uzaru Vuvide");
+  EXPECT_EQ(box.extraButton, "Show log");
+  EXPECT_EQ(shell.opened, std::vector<QString>{QString::fromStdString(log)});
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"Waiting for joining", "Failed"}));
+  EXPECT_FALSE(IntermediatesLeft());
+  EXPECT_TRUE(main().isVisible());  // "Exit" is a completion action: not on a failure
+  ExpectIdleWindow(jsStopped);
+}
+
+TEST_F(JobTest, StartChecksTheOutputChoicesBeforeAnyRun) {
+  AddRows(2);
+  // The chosen profile's file went away after it was loaded.
+  fs::remove(main().ProfilePath());
+  ClickStart();
+  ASSERT_EQ(shell.messages.size(), 1u);
+  EXPECT_EQ(shell.messages[0].text, "No output profile is loaded. Please choose a profile.");
+  EXPECT_EQ(FakeRunCount(app), 0);
+  ExpectIdleWindow(jsIdle);
+}
+
 }  // namespace
 }  // namespace vuvide::test

@@ -1,0 +1,311 @@
+// The job without a window and without a process: the scripted encoder run plays each
+// run's outcome, and the tests look at what the job reports and what it leaves on disk.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Job.h"
+#include "engine/JobCommands.h"
+#include "engine/JobLog.h"
+#include "tests/engine/ScriptedRunner.h"
+
+namespace vuvide::test {
+namespace {
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A banner of twenty reads, which the progress reading passes over.
+std::vector<std::string> Banner() {
+  return std::vector<std::string>(20, "MEncoder banner\n");
+}
+
+RunScript Finishing() {
+  RunScript run;
+  run.chunks = Banner();
+  run.chunks.push_back("Pos:   5.0s   150f\r");
+  run.outputBytes = 4096;
+  return run;
+}
+
+// What the job reported, as a window would have shown it.
+struct Seen {
+  std::vector<std::string> rows;
+  std::vector<JobMessage> messages;
+  std::vector<QString> openedFolders;
+  int turnOffs = 0;
+  int closes = 0;
+};
+
+class JobEngineTest : public ::testing::Test {
+ protected:
+  JobEngineTest() {
+    std::string pattern = (fs::temp_directory_path() / "vuvide-job-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    root = pattern + "/";
+    fs::create_directories(root + "temp");
+    fs::create_directories(root + "out");
+    plan.encoderPath = root + "asapi.dll";
+    plan.inputs = {{"/v/a clip.mp4", 10}, {"/v/b.mp4", 10}};
+    plan.frameSize = "640:480";
+    plan.joinOptions = [] { return std::string(" -ovc lavc"); };
+    plan.tempDir = root + "temp";
+    plan.fallbackTempFolder = root + "fallback/";
+    plan.output = root + "out/joined.mp4";
+    plan.outputExtension = ".mp4";
+    plan.openFolder = true;
+    plan.logFolder = root + "logs/";
+    plan.productName = "Kestova VID Uzaru Vuvide";
+    seen.rows.assign(plan.inputs.size(), "OK");
+    QObject::connect(&job, &Job::rowStatusChanged, [this](int row, const QString& status) {
+      seen.rows.at(static_cast<std::size_t>(row)) = status.toStdString();
+    });
+    QObject::connect(&job, &Job::told,
+                     [this](const JobMessage& message) { seen.messages.push_back(message); });
+    QObject::connect(&job, &Job::openFolderRequested,
+                     [this](const QString& folder) { seen.openedFolders.push_back(folder); });
+    QObject::connect(&job, &Job::turnOffRequested, [this] { ++seen.turnOffs; });
+    QObject::connect(&job, &Job::closeRequested, [this] { ++seen.closes; });
+  }
+  ~JobEngineTest() override {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+
+  bool TempFolderEmpty() const { return fs::is_empty(root + "temp"); }
+  std::vector<std::string> Logs() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(plan.logFolder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string root;
+  JobPlan plan;
+  ScriptedRunner runner;
+  Job job{runner};
+  Seen seen;
+};
+
+TEST_F(JobEngineTest, EveryOutcomeEndsAsItReallyWent) {
+  RunScript cannotRead;
+  cannotRead.chunks = Banner();
+  cannotRead.chunks.push_back(
+      "Cannot read \"/v/b.mp4\": Invalid data found when processing input\n");
+  cannotRead.exitCode = 1;
+  RunScript killed = Finishing();
+  killed.outputBytes = 1000;
+  killed.hang = false;
+  killed.signal = SIGKILL;
+  RunScript writesNothing = Finishing();
+  writesNothing.outputBytes = 0;
+  RunScript truncated;
+  truncated.chunks = Banner();
+  truncated.chunks.push_back("Pos:   2.0s    60f\r");
+  truncated.chunks.push_back("Cannot write \"x\": No space left on device\n");
+  truncated.outputBytes = 2048;
+  truncated.exitCode = 1;
+  RunScript cannotStart;
+  cannotStart.cannotStart = true;
+
+  const struct {
+    const char* what;
+    std::vector<RunScript> runs;
+    std::vector<std::string> rows;
+    std::vector<std::string> inMessage;  // empty: the success message
+    bool outputLeft;
+    int state;
+  } cases[] = {
+      {"finished",
+       {Finishing(), Finishing(), Finishing()},
+       {"Complete", "Complete"},
+       {},
+       true,
+       jsIdle},
+      {"a conversion exits non-zero",
+       {Finishing(), cannotRead},
+       {"Waiting for joining", "Failed"},
+       {"The conversion of \"/v/b.mp4\" has failed: Cannot read \"/v/b.mp4\": Invalid data "
+        "found when processing input"},
+       false,
+       jsStopped},
+      {"the join is killed mid-run",
+       {Finishing(), Finishing(), killed},
+       {"Failed", "Failed"},
+       {"The joining into \"" + root + "out/joined.mp4\" has failed",
+        "the encoder program was killed by signal 9"},
+       false,
+       jsIdle},
+      {"a conversion writes nothing",
+       {writesNothing},
+       {"Failed", "OK"},
+       {"The conversion of \"/v/a clip.mp4\" has failed: the encoder program wrote no file"},
+       false,
+       jsStopped},
+      {"the join writes a truncated file",
+       {Finishing(), Finishing(), truncated},
+       {"Failed", "Failed"},
+       {"has failed: Cannot write \"x\": No space left on device"},
+       false,
+       jsIdle},
+      {"the encoder cannot start",
+       {cannotStart},
+       {"Failed", "OK"},
+       {"Error. Please re-install Kestova VID Uzaru Vuvide\n\nThe encoder program \"" + root +
+        "asapi.dll\" cannot be started: No such file or directory."},
+       false,
+       jsStopped},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    seen = Seen{};
+    seen.rows.assign(plan.inputs.size(), "OK");
+    runner.scripts.assign(c.runs.begin(), c.runs.end());
+    fs::remove(plan.output);
+
+    job.Run(plan);
+
+    EXPECT_EQ(seen.rows, c.rows);
+    ASSERT_EQ(seen.messages.size(), 1u);
+    const JobMessage& message = seen.messages[0];
+    if (c.inMessage.empty()) {
+      EXPECT_EQ(message.text, "The joining is completed successfully.");
+      EXPECT_EQ(message.kind, JobMessage::Kind::Information);
+      EXPECT_EQ(seen.openedFolders, std::vector<QString>{QString::fromStdString(root + "out/")});
+    } else {
+      for (const std::string& part : c.inMessage)
+        EXPECT_TRUE(message.text.contains(QString::fromStdString(part)))
+            << message.text.toStdString() << "\nlacks: " << part;
+      EXPECT_NE(message.kind, JobMessage::Kind::Information);
+      EXPECT_FALSE(message.text.contains("success"));
+      // The message says where the log is, and the log is there.
+      EXPECT_FALSE(message.logPath.isEmpty());
+      EXPECT_TRUE(message.text.contains(message.logPath));
+      EXPECT_TRUE(fs::exists(message.logPath.toStdString()));
+      EXPECT_TRUE(seen.openedFolders.empty());  // no completion action on a failure
+    }
+    EXPECT_EQ(seen.turnOffs, 0);
+    EXPECT_EQ(seen.closes, 0);
+    EXPECT_EQ(fs::exists(plan.output), c.outputLeft);
+    EXPECT_TRUE(TempFolderEmpty());
+    EXPECT_EQ(job.State(), c.state);
+    EXPECT_FALSE(job.InProgress());
+    EXPECT_FALSE(job.ClockRunning());
+  }
+}
+
+TEST_F(JobEngineTest, AFailedJoinTakesNoCompletionActionAtAll) {
+  RunScript failing;  // no line of reason: the exit code speaks
+  failing.chunks = {"Pos:   1.0s    30f\r"};
+  failing.outputBytes = 100;
+  failing.exitCode = 2;
+  runner.scripts = {Finishing(), Finishing(), failing};
+  plan.turnOff = true;
+  plan.exitProgram = true;
+  job.Run(plan);
+  EXPECT_EQ(seen.turnOffs, 0);
+  EXPECT_EQ(seen.closes, 0);
+  ASSERT_EQ(seen.messages.size(), 1u);
+  EXPECT_TRUE(seen.messages[0].text.contains("ended with exit code 2"));
+
+  // The same job finishing turns the machine off and closes, without a message.
+  seen = Seen{};
+  seen.rows.assign(2, "OK");
+  runner.scripts = {Finishing(), Finishing(), Finishing()};
+  job.Run(plan);
+  EXPECT_EQ(seen.turnOffs, 1);
+  EXPECT_EQ(seen.closes, 1);
+  EXPECT_TRUE(seen.messages.empty());
+}
+
+TEST_F(JobEngineTest, StopBeforeARunCancelsAtOnce) {
+  // A Stop that arrives between two rows: the next run never starts.
+  RunScript first = Finishing();
+  runner.scripts = {first, Finishing(), Finishing()};
+  QObject::connect(&job, &Job::rowStatusChanged, [this](int row, const QString& status) {
+    if (row == 0 && status == "Waiting for joining") job.Stop();
+  });
+  job.Run(plan);
+  EXPECT_EQ(runner.arguments.size(), 1u);
+  EXPECT_EQ(seen.rows, (std::vector<std::string>{"Waiting for joining", "Stop"}));
+  ASSERT_EQ(seen.messages.size(), 1u);
+  EXPECT_EQ(seen.messages[0].text, "The Coversion is canceled.");
+  EXPECT_TRUE(TempFolderEmpty());
+}
+
+TEST_F(JobEngineTest, TheLogHoldsEveryRunAndTheResult) {
+  runner.scripts = {Finishing(), Finishing(), Finishing()};
+  job.Run(plan);
+  const std::string log = ReadAll(job.LogPath());
+  ASSERT_EQ(runner.arguments.size(), 3u);
+  // Every command line exactly as run, the encoder's output, each exit status.
+  const std::string folder = fs::path(runner.arguments[0][2]).parent_path().string() + "/";
+  EXPECT_NE(
+      log.find("Command line:" +
+               ConversionCommandLine("/v/a clip.mp4", IntermediatePath(folder, 0), "640:480")),
+      std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Command line:" +
+                     JoiningCommandLine({IntermediatePath(folder, 0), IntermediatePath(folder, 1)},
+                                        plan.output, " -ovc lavc")),
+            std::string::npos);
+  EXPECT_NE(log.find("Pos:   5.0s   150f\r"), std::string::npos);
+  EXPECT_NE(log.find("Run 3 ended: exit code 0"), std::string::npos);
+  EXPECT_NE(log.find("Result at"), std::string::npos);
+  EXPECT_NE(log.find("completed: " + plan.output), std::string::npos);
+}
+
+TEST_F(JobEngineTest, OnlyTheNewestTwentyLogsAreKept) {
+  fs::create_directories(plan.logFolder);
+  for (int i = 0; i < 25; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "job-20000101-0000%02d-000.log", i);
+    std::ofstream(plan.logFolder + name) << "old";
+  }
+  std::ofstream(plan.logFolder + "notes.txt") << "not a log";
+  runner.scripts = {Finishing(), Finishing(), Finishing()};
+  job.Run(plan);
+  const std::vector<std::string> names = Logs();
+  ASSERT_EQ(names.size(), 21u);                             // twenty logs and the other file
+  EXPECT_EQ(names.front(), "job-20000101-000006-000.log");  // the oldest six are gone
+  EXPECT_EQ(fs::path(job.LogPath()).filename().string(), names[names.size() - 2]);
+  EXPECT_EQ(names.back(), "notes.txt");
+}
+
+TEST_F(JobEngineTest, ATempFolderThatCannotBeWrittenIsToldBeforeAnyRun) {
+  if (geteuid() == 0) {
+    // root writes anywhere: a file in the folder's place stands for the unwritable folder.
+    fs::remove_all(root + "temp");
+    std::ofstream(root + "temp") << "a file";
+    std::ofstream(root + "fallback") << "a file";
+  } else {
+    fs::permissions(root + "temp", fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  job.Run(plan);
+  EXPECT_TRUE(runner.arguments.empty());
+  ASSERT_EQ(seen.messages.size(), 1u);
+  EXPECT_TRUE(seen.messages[0].text.contains("temp")) << seen.messages[0].text.toStdString();
+  EXPECT_TRUE(seen.messages[0].text.contains(QString::fromStdString(job.LogPath())));
+  EXPECT_EQ(job.State(), jsStopped);
+  fs::permissions(root + "temp", fs::perms::owner_all, fs::perm_options::replace);
+}
+
+}  // namespace
+}  // namespace vuvide::test
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
