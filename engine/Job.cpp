@@ -1,10 +1,13 @@
 #include "engine/Job.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -298,6 +301,17 @@ std::string Job::RunConversionPass() {
       ShowProgress(Percentage(position, playTime),
                    ConversionTotalPercentage(done, position, total));
     };
+
+    // An input that went away (or cannot be read) since it was added is told as such,
+    // before its run, whatever the encoder would have said about it.
+    if (state_ != jsStopped && ::access(input.path.c_str(), R_OK) != 0) {
+      const std::string reason =
+          std::string("the file cannot be read (") + std::strerror(errno) + ")";
+      SetRowStatus(row, "Failed");
+      EndJob(FailureMessage("The conversion of " + Quoted(input.path) + " has failed", reason),
+             jsStopped, "failed: the conversion of " + Quoted(input.path) + ": " + reason);
+      return {};
+    }
 
     // A Stop that came while the row was being set up ends the pass before its run
     // starts: the user need not wait for a whole conversion that is thrown away.

@@ -55,8 +55,13 @@ class JobEngineTest : public ::testing::Test {
     root = pattern + "/";
     fs::create_directories(root + "temp");
     fs::create_directories(root + "out");
+    fs::create_directories(root + "in");
+    a = root + "in/a clip.mp4";
+    b = root + "in/b.mp4";
+    std::ofstream(a) << "a video";
+    std::ofstream(b) << "another video";
     plan.encoderPath = root + "asapi.dll";
-    plan.inputs = {{"/v/a clip.mp4", 10}, {"/v/b.mp4", 10}};
+    plan.inputs = {{a, 10}, {b, 10}};
     plan.frameSize = "640:480";
     plan.joinOptions = [] { return std::string(" -ovc lavc"); };
     plan.tempDir = root + "temp";
@@ -92,6 +97,7 @@ class JobEngineTest : public ::testing::Test {
   }
 
   std::string root;
+  std::string a, b;  // the inputs
   JobPlan plan;
   ScriptedRunner runner;
   Job job{runner};
@@ -101,8 +107,8 @@ class JobEngineTest : public ::testing::Test {
 TEST_F(JobEngineTest, EveryOutcomeEndsAsItReallyWent) {
   RunScript cannotRead;
   cannotRead.chunks = Banner();
-  cannotRead.chunks.push_back(
-      "Cannot read \"/v/b.mp4\": Invalid data found when processing input\n");
+  cannotRead.chunks.push_back("Cannot read \"" + b +
+                              "\": Invalid data found when processing input\n");
   cannotRead.exitCode = 1;
   RunScript killed = Finishing();
   killed.outputBytes = 1000;
@@ -136,8 +142,8 @@ TEST_F(JobEngineTest, EveryOutcomeEndsAsItReallyWent) {
       {"a conversion exits non-zero",
        {Finishing(), cannotRead},
        {"Waiting for joining", "Failed"},
-       {"The conversion of \"/v/b.mp4\" has failed: Cannot read \"/v/b.mp4\": Invalid data "
-        "found when processing input"},
+       {"The conversion of \"" + b + "\" has failed: Cannot read \"" + b +
+        "\": Invalid data found when processing input"},
        false,
        jsStopped},
       {"the join is killed mid-run",
@@ -150,7 +156,7 @@ TEST_F(JobEngineTest, EveryOutcomeEndsAsItReallyWent) {
       {"a conversion writes nothing",
        {writesNothing},
        {"Failed", "OK"},
-       {"The conversion of \"/v/a clip.mp4\" has failed: the encoder program wrote no file"},
+       {"The conversion of \"" + a + "\" has failed: the encoder program wrote no file"},
        false,
        jsStopped},
       {"the join writes a truncated file",
@@ -159,6 +165,13 @@ TEST_F(JobEngineTest, EveryOutcomeEndsAsItReallyWent) {
        {"has failed: Cannot write \"x\": No space left on device"},
        false,
        jsIdle},
+      {"an input went away before its run",
+       {Finishing(), Finishing(), Finishing()},
+       {"Waiting for joining", "Failed"},
+       {"The conversion of \"" + b +
+        "\" has failed: the file cannot be read (No such file or directory)"},
+       false,
+       jsStopped},
       {"the encoder cannot start",
        {cannotStart},
        {"Failed", "OK"},
@@ -169,10 +182,15 @@ TEST_F(JobEngineTest, EveryOutcomeEndsAsItReallyWent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    std::ofstream(b) << "another video";
     seen = Seen{};
     seen.rows.assign(plan.inputs.size(), "OK");
     runner.scripts.assign(c.runs.begin(), c.runs.end());
     fs::remove(plan.output);
+    if (std::string(c.what) == "an input went away before its run")
+      QObject::connect(
+          &runner, &EncoderRunner::finished, &job, [this] { fs::remove(b); },
+          Qt::SingleShotConnection);
 
     job.Run(plan);
 
@@ -252,8 +270,7 @@ TEST_F(JobEngineTest, TheLogHoldsEveryRunAndTheResult) {
   // Every command line exactly as run, the encoder's output, each exit status.
   const std::string folder = fs::path(runner.arguments[0][2]).parent_path().string() + "/";
   EXPECT_NE(
-      log.find("Command line:" +
-               ConversionCommandLine("/v/a clip.mp4", IntermediatePath(folder, 0), "640:480")),
+      log.find("Command line:" + ConversionCommandLine(a, IntermediatePath(folder, 0), "640:480")),
       std::string::npos)
       << log;
   EXPECT_NE(log.find("Command line:" +

@@ -60,11 +60,11 @@ class JobTest : public GuiTest {
   }
   std::string Output() { return main().OutputFileText().toStdString(); }
 
-  // Rows as the task list holds them; the fake encoder never reads the inputs.
+  // Rows as the task list holds them, with input files that the fake encoder never reads.
   void AddRows(int count, const std::string& length = "00:00:10") {
     for (int i = 0; i < count; ++i) {
       ltvItemData record;
-      record.Path = app.path() + "in/clip " + std::to_string(i) + ".mp4";
+      record.Path = app.write("in/clip " + std::to_string(i) + ".mp4", "a video");
       record.LengthText() = length;
       record.SizeText() = "320x240";
       record.StatusText() = "OK";
