@@ -338,6 +338,8 @@ std::string Job::RunConversionPass() {
       reason = FailureReason(end);
     else if (!NonEmptyFile(intermediate))
       reason = "the encoder program wrote no file " + Quoted(intermediate);
+    else
+      reason = FullDiskReason(intermediate);
     if (!reason.empty()) {
       SetRowStatus(row, "Failed");
       EndJob(FailureMessage("The conversion of " + Quoted(input.path) + " has failed", reason),
@@ -421,8 +423,11 @@ void Job::RunJoiningPass(const std::string& options, const std::string& tempFold
     reason = FailureReason(end);
   else if (!Written(before, after) || after.size == 0)
     reason = "the encoder program ended without writing the output file";
+  else
+    reason = FullDiskReason(output);
   if (!reason.empty()) {
-    // No completion action (turning off, exiting) may hide a failure.
+    // No completion action (turning off, exiting) may hide a failure. What the run
+    // wrote is no complete video: it goes.
     setAllRows("Failed", false);
     removeUnfinishedOutput();
     if (after.exists && after.size == 0) DeleteIfExists(output);

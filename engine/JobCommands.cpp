@@ -64,18 +64,26 @@ std::string PrepareTempFolder(const std::string& tempDir, const std::string& fal
   return {};
 }
 
+std::optional<unsigned long long> FreeBytes(const std::string& path) {
+  struct statvfs space {};
+  if (statvfs(path.c_str(), &space) != 0) return std::nullopt;
+  return static_cast<unsigned long long>(space.f_bavail) * space.f_frsize;
+}
+
+std::string FullDiskReason(const std::string& file) {
+  const auto free = FreeBytes(ExtractFilePath(file));
+  if (!free || *free >= kMinimumFreeBytes) return {};
+  return "the disk of \"" + file + "\" is full (" + std::to_string(*free / 1024) +
+         " KiB free), so the file is cut short";
+}
+
 std::string MakeJobFolder(const std::string& tempFolder, std::string& problem) {
   problem.clear();
-  struct statvfs space {};
-  if (statvfs(tempFolder.c_str(), &space) == 0) {
-    const unsigned long long free =
-        static_cast<unsigned long long>(space.f_bavail) * space.f_frsize;
-    if (free < kMinimumFreeBytes) {
-      problem = "The temp folder " + tempFolder + " is full (" + std::to_string(free / 1024) +
-                " KiB free). Please make room there or choose another temp folder in the "
-                "Settings.";
-      return {};
-    }
+  if (const auto free = FreeBytes(tempFolder); free && *free < kMinimumFreeBytes) {
+    problem = "The temp folder " + tempFolder + " is full (" + std::to_string(*free / 1024) +
+              " KiB free). Please make room there or choose another temp folder in the "
+              "Settings.";
+    return {};
   }
   std::string pattern = tempFolder + "vuvide-XXXXXX";
   if (!mkdtemp(pattern.data())) {

@@ -1,5 +1,6 @@
 #pragma once
 // The command lines and file names of a job: plain functions the passes and Start use.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,15 @@ inline constexpr unsigned long long kMinimumFreeBytes = 1ull << 20;
 // share an intermediate file. Returns the folder, or an empty text with the reason in
 // problem when the temp folder cannot be written or is full.
 std::string MakeJobFolder(const std::string& tempFolder, std::string& problem);
+
+// Bytes free to the user on the file system that holds path (a file or a folder);
+// nothing when that cannot be told.
+std::optional<unsigned long long> FreeBytes(const std::string& path);
+
+// An encoder may end well although the disk ran full under it and its file is cut
+// short: the reason to tell, when the disk that holds file has less than
+// kMinimumFreeBytes free; empty otherwise.
+std::string FullDiskReason(const std::string& file);
 
 // The encoder's reason for a failure: the last non-empty line of its output (lines end
 // at "\n" or "\r") that holds no "Pos:", without blanks around it; empty when none.
