@@ -213,12 +213,10 @@ void Job::timerTimeTimer() {
 
 // ---- messages and endings ----
 
-JobMessage Job::FailureMessage(const std::string& what, const std::string& reason) const {
+JobMessage Job::FailureMessage(const std::string& text) const {
   JobMessage message;
   message.kind = JobMessage::Kind::Failure;
-  std::string text = what + ": " + reason;
-  if (!log_.Path().empty()) text += "\n\nThe job's log: " + log_.Path();
-  message.text = Q(text);
+  message.text = Q(text + (log_.Path().empty() ? "" : "\n\nThe job's log: " + log_.Path()));
   message.caption = Q(plan_.productName);
   message.logPath = Q(log_.Path());
   return message;
@@ -227,8 +225,7 @@ JobMessage Job::FailureMessage(const std::string& what, const std::string& reaso
 JobMessage Job::CannotStartMessage(const std::string& error) const {
   JobMessage message =
       FailureMessage("Error. Please re-install " + plan_.productName + "\n\nThe encoder program " +
-                         Quoted(encoderPath_) + " cannot be started",
-                     error + ".");
+                     Quoted(encoderPath_) + " cannot be started: " + error + ".");
   message.kind = JobMessage::Kind::CannotStart;
   return message;
 }
@@ -280,9 +277,7 @@ std::string Job::RunConversionPass() {
   if (!tempFolder.empty()) jobFolder_ = MakeJobFolder(tempFolder, problem);
   if (jobFolder_.empty()) {
     // No folder for the intermediates: the job ends before any run, with the reason.
-    JobMessage message = FailureMessage("The job cannot start", problem);
-    message.text = Q(problem + (log_.Path().empty() ? "" : "\n\nThe job's log: " + log_.Path()));
-    EndJob(message, jsStopped, "failed: " + problem);
+    EndJob(FailureMessage(problem), jsStopped, "failed: " + problem);
     return {};
   }
   log_.Note("Intermediate files: " + jobFolder_);
@@ -308,7 +303,7 @@ std::string Job::RunConversionPass() {
       const std::string reason =
           std::string("the file cannot be read (") + std::strerror(errno) + ")";
       SetRowStatus(row, "Failed");
-      EndJob(FailureMessage("The conversion of " + Quoted(input.path) + " has failed", reason),
+      EndJob(FailureMessage("The conversion of " + Quoted(input.path) + " has failed: " + reason),
              jsStopped, "failed: the conversion of " + Quoted(input.path) + ": " + reason);
       return {};
     }
@@ -342,7 +337,7 @@ std::string Job::RunConversionPass() {
       reason = FullDiskReason(intermediate);
     if (!reason.empty()) {
       SetRowStatus(row, "Failed");
-      EndJob(FailureMessage("The conversion of " + Quoted(input.path) + " has failed", reason),
+      EndJob(FailureMessage("The conversion of " + Quoted(input.path) + " has failed: " + reason),
              jsStopped, "failed: the conversion of " + Quoted(input.path) + ": " + reason);
       return {};
     }
@@ -431,7 +426,7 @@ void Job::RunJoiningPass(const std::string& options, const std::string& tempFold
     setAllRows("Failed", false);
     removeUnfinishedOutput();
     if (after.exists && after.size == 0) DeleteIfExists(output);
-    EndJob(FailureMessage("The joining into " + Quoted(output) + " has failed", reason), jsIdle,
+    EndJob(FailureMessage("The joining into " + Quoted(output) + " has failed: " + reason), jsIdle,
            "failed: the joining into " + Quoted(output) + ": " + reason);
     return;
   }

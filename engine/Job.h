@@ -105,7 +105,8 @@ class Job : public QObject {
   void EndJob(JobMessage message, int state, const std::string& result);
   void SetRowStatus(int row, const char* status);
   void RemoveJobFiles();
-  JobMessage FailureMessage(const std::string& what, const std::string& reason) const;
+  // A failure told with the path of the job's log (when there is one).
+  JobMessage FailureMessage(const std::string& text) const;
   JobMessage CannotStartMessage(const std::string& error) const;
 
   EncoderRunner& runner_;
