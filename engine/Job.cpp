@@ -146,7 +146,7 @@ void Job::Run(const JobPlan& plan) {
 void Job::Stop() {
   if (state_ != jsRunning) return;
   state_ = jsStopped;
-  log_.Note("Stop was clicked.");
+  log_.Note("Stopped by the user.");
   TerminateEncoder();
 }
 
