@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "about/AboutForm.h"
+#include "app/AppLocations.h"
 #include "app/Extensions.h"
 #include "app/PathRoutines.h"
 #include "app/PictureButton.h"
@@ -352,8 +353,8 @@ void TMainForm::FormCreate(const QStringList& arguments) {
   OpenDialog1.multiSelect = true;
   OpenDialog1.mustExist = true;
   // 8: the profile chooser, in name order.
-  for (const auto& name : ListFilesWithExtension(AppDir + "Profiles" + kPathSeparator, ".bpf"))
-    cmbProfile->addItem(QString::fromStdString(NameWithoutExtension(name)));
+  for (const auto& name : ListProfileNames(AppDir))
+    cmbProfile->addItem(QString::fromStdString(name));
   cmbProfile->setCurrentIndex(-1);
   // 9: files named on the command line.
   TakeCommandLine(arguments);
@@ -386,15 +387,7 @@ void TMainForm::FormClose() {
 }
 
 std::string TMainForm::ProfilePath() const {
-  const std::string folder = AppDir + "Profiles" + kPathSeparator;
-  const std::string name = cmbProfile->currentText().toStdString();
-  const std::string path = folder + name + ".bpf";
-  if (FileExists(path) || name.empty()) return path;
-  // The chooser lists profiles whatever the letter case of their extension (A.BPF is
-  // listed as A); on a case-sensitive file system the path must name that file.
-  for (const auto& file : ListFilesWithExtension(folder, ".bpf"))
-    if (NameWithoutExtension(file) == name) return folder + file;
-  return path;
+  return ProfileFile(AppDir, cmbProfile->currentText().toStdString());
 }
 
 void TMainForm::cmbProfileChange() {

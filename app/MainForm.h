@@ -141,7 +141,8 @@ class TMainForm : public QWidget {
   void FormShow();
   void FormClose();
   void cmbProfileChange();
-  // AppDir + "Profiles/" + the profile chooser's text + ".bpf".
+  // The file of the profile chooser's text: the user's own profile of that name, or the
+  // program folder's (ProfileFile).
   std::string ProfilePath() const;
 
   // ---- dialogs opened from the main window ----

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "app/HelpViewer.h"
 #include "app/MainForm.h"
 #include "app/PathRoutines.h"
 #include "app/PictureButton.h"
@@ -176,7 +177,7 @@ void TMainForm::bbtnOpenClick() {
 }
 
 void TMainForm::tbtnHelpClick() {
-  shell_.shellOpen(this, QString::fromStdString(HelpFile));
+  shell_.shellOpen(this, QString::fromStdString(HelpTarget(HelpFile)));
 }
 
 }  // namespace vuvide

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "app/AppLocations.h"
 #include "app/PathRoutines.h"
 #include "engine/CommandLine.h"
 
@@ -52,8 +53,8 @@ std::string PrepareTempFolder(const std::string& tempDir, const std::string& app
   }
   const std::string folder = AddTrailingBackslash(tempDir);
   if (MakeFolder(folder)) return folder;
-  const std::string fallback = AddTrailingBackslash(appDir) + "temp" + kPathSeparator;
-  if (MakeFolder(fallback)) return fallback;
+  const std::string fallback = DefaultTempFolder(AddTrailingBackslash(appDir));
+  if (ForceDirectories(fallback)) return fallback;
   problem = "Unable to create the temp folder " + folder + " or " + fallback +
             ". Please choose another temp folder in the Settings.";
   return {};

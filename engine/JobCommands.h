@@ -26,9 +26,9 @@ std::string RenamedOutput(const std::string& output, const std::string& outputEx
 std::string WithOutputExtension(const std::string& output, const std::string& outputExtension);
 
 // Prepares the folder of the intermediates from the Temp Dir preference: the text with
-// a separator added, created (one level) when missing; when that fails, appDir + "temp"
-// + separator, created when missing. Returns the folder, or an empty text with the
-// reason in problem when no usable folder could be had.
+// a separator added, created (one level) when missing; when that fails, the default
+// temp folder (DefaultTempFolder), created with its parents when missing. Returns the
+// folder, or an empty text with the reason in problem when no usable folder could be had.
 std::string PrepareTempFolder(const std::string& tempDir, const std::string& appDir,
                               std::string& problem);
 

@@ -1,5 +1,6 @@
 #include "prefs/SettingsFile.h"
 
+#include "app/AppLocations.h"
 #include "app/PathRoutines.h"
 #include "prefs/IniFile.h"
 #include "prefs/Preferences.h"
@@ -24,8 +25,8 @@ SettingsSnapshot ReadSection(const std::string& file, const char* section, bool 
 
 SettingsSnapshot ReadMainSettings(const std::string& file, const std::string& appDir) {
   SettingsSnapshot values = ReadSection(file, prefs::kMain, true);
-  values.TempDir =
-      ReadIniString(file, prefs::kMain, prefs::kTempDir, AddTrailingBackslash(appDir) + "temp/");
+  values.TempDir = ReadIniString(file, prefs::kMain, prefs::kTempDir,
+                                 DefaultTempFolder(AddTrailingBackslash(appDir)));
   return values;
 }
 
