@@ -2,23 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/support/Clips.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempAppDir.h"
 
 namespace vuvide::test {
 namespace {
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(DesktopEntryTest, InstallsAnEntryThatStartsTheBuiltProgramAndUninstalls) {
   TempAppDir home;
@@ -40,14 +32,14 @@ TEST(DesktopEntryTest, InstallsAnEntryThatStartsTheBuiltProgramAndUninstalls) {
   const fs::path entry = data / "applications/example.vantorel.Vuvide.desktop";
   const fs::path svg = data / "icons/hicolor/scalable/apps/example.vantorel.Vuvide.svg";
   const fs::path png = data / "icons/hicolor/48x48/apps/example.vantorel.Vuvide.png";
-  const std::string desktop = Read(entry);
+  const std::string desktop = ReadFile(entry);
   EXPECT_NE(desktop.find("\nName=Kestova VID Uzaru Vuvide\n"), std::string::npos) << desktop;
   EXPECT_NE(desktop.find("\nIcon=example.vantorel.Vuvide\n"), std::string::npos) << desktop;
   EXPECT_NE(desktop.find("\nExec=\"" + builds.path() + "my build \\\\$1/app/vuvide\" %F\n"),
             std::string::npos)
       << desktop;
-  EXPECT_EQ(Read(svg), Read(fs::path(SourceDir()) / "resources/artwork/vuvide.svg"));
-  EXPECT_EQ(Read(png), "48 px");
+  EXPECT_EQ(ReadFile(svg), ReadFile(fs::path(SourceDir()) / "resources/artwork/vuvide.svg"));
+  EXPECT_EQ(ReadFile(png), "48 px");
   EXPECT_FALSE(fs::exists(data / "applications/vuvide.desktop"));
   EXPECT_FALSE(fs::exists(data / "icons/hicolor/scalable/apps/vuvide.svg"));
 

@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/AppLocations.h"
 #include "app/Failure.h"
@@ -14,19 +12,14 @@
 #include "prefs/IniFile.h"
 #include "prefs/Preferences.h"
 #include "prefs/SettingsFile.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempAppDir.h"
 
 namespace vuvide {
 namespace {
 namespace fs = std::filesystem;
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::ReadFile;
 
 constexpr const char* kFactory =
     "[Main]\nVersion=1.5\n\n[Default]\nOutput File=\nAuto Open Dir=1\nAsk=1\n";
@@ -79,14 +72,14 @@ TEST_F(AppLocationsTest, InstalledPreferencesAreTheUsersCopyOfTheFactoryFile) {
   MakeReadOnly();
   const std::string file = prefs::PreferencesFile(app.path());
   EXPECT_EQ(file, Config() + "Preferences.ini");
-  EXPECT_EQ(Read(file), kFactory);
+  EXPECT_EQ(ReadFile(file), kFactory);
   // The user's choices go to the copy and stay there from one start to the next.
   WriteIniString(file, "Main", "Output File", "/videos/joined.avi");
   WriteIniInteger(file, "Main", "Profile", 3);
   EXPECT_EQ(prefs::PreferencesFile(app.path()), file);
   EXPECT_EQ(ReadIniString(file, "Main", "Output File", ""), "/videos/joined.avi");
   EXPECT_EQ(ReadIniInteger(file, "Main", "Profile", 0), 3);
-  EXPECT_EQ(Read(app.preferences()), kFactory);
+  EXPECT_EQ(ReadFile(app.preferences()), kFactory);
   // XDG_CONFIG_HOME, when set, is where the copy goes.
   test::TempAppDir config;
   environment.set("XDG_CONFIG_HOME", config.path());
@@ -120,7 +113,7 @@ TEST_F(AppLocationsTest, AnInstalledProgramWithoutAUsableConfigFolderReadsDefaul
   EXPECT_EQ(file, blocker + "/vuvide/Preferences.ini");
   EXPECT_EQ(ReadIniString(file, "Main", "Version", "1.5"), "1.5");
   EXPECT_THROW(WriteIniString(file, "Main", "Output File", "x"), Failure);
-  EXPECT_EQ(Read(app.preferences()), kFactory);
+  EXPECT_EQ(ReadFile(app.preferences()), kFactory);
 }
 
 TEST_F(AppLocationsTest, InstalledTempFolderAndItsFallbackAreInTheUsersCache) {

@@ -17,9 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "app/Application.h"
 #include "prefs/IniFile.h"
@@ -27,18 +25,12 @@
 #include "profiles/OutputSettingsForm.h"
 #include "tests/support/Clips.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/ScopedEnvironment.h"
 
 namespace vuvide::test {
 namespace {
 namespace fs = std::filesystem;
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Every path below a folder with its size, to see that nothing in it changed.
 std::set<std::string> Listing(const std::string& folder) {
@@ -106,7 +98,7 @@ TempAppDir* InstalledProgramTest::root_ = nullptr;
 
 TEST_F(InstalledProgramTest, KeepsTheUsersFilesUnderHomeAndJoinsTwoClips) {
   const auto installed = Listing(AppDir());
-  const std::string avi = Read(AppDir() + "Profiles/AVI - MPEG-4 + MP3.bpf");
+  const std::string avi = ReadFile(AppDir() + "Profiles/AVI - MPEG-4 + MP3.bpf");
   ASSERT_FALSE(avi.empty());
   // A profile of the user's own, and one that takes the place of an installed profile.
   home.write(".local/share/vuvide/Profiles/My Small AVI.bpf", avi);
@@ -173,7 +165,7 @@ TEST_F(InstalledProgramTest, KeepsTheUsersFilesUnderHomeAndJoinsTwoClips) {
 
   // Nothing was written into the program folder.
   EXPECT_EQ(Listing(AppDir()), installed);
-  EXPECT_EQ(Read(AppDir() + "Preferences.ini"), Read(SourceDir() + "/app/Preferences.ini"));
+  EXPECT_EQ(ReadFile(AppDir() + "Preferences.ini"), ReadFile(SourceDir() + "/app/Preferences.ini"));
 }
 
 TEST_F(InstalledProgramTest, HelpOpensTheHelpFileWhereTheDesktopHasACHMViewer) {
@@ -207,7 +199,7 @@ TEST_F(InstalledProgramTest, TheInstalledCommandStartsFromItsLinkAndMakesTheUser
   EXPECT_FALSE(started.waitForFinished(2000)) << "exit code " << started.exitCode();
   started.kill();
   started.waitForFinished();
-  EXPECT_EQ(Read(Preferences()), Read(SourceDir() + "/app/Preferences.ini"));
+  EXPECT_EQ(ReadFile(Preferences()), ReadFile(SourceDir() + "/app/Preferences.ini"));
 }
 
 }  // namespace

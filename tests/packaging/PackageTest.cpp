@@ -6,11 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "tests/support/Clips.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempAppDir.h"
 
 namespace vuvide::test {
@@ -20,16 +19,9 @@ namespace fs = std::filesystem;
 constexpr const char* kId = "example.vantorel.Vuvide";
 constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Width and height from a PNG file's header chunk.
 std::pair<int, int> PngSize(const fs::path& path) {
-  const std::string data = Read(path);
+  const std::string data = ReadFile(path);
   if (data.size() < 24 || data.compare(1, 3, "PNG") != 0) return {0, 0};
   const auto number = [&](std::size_t at) {
     std::uint32_t value = 0;
@@ -103,8 +95,8 @@ TEST_F(PackageTest, HoldsExactlyTheInstalledProgram) {
         fs::status(Root() / "usr/lib/vuvide" / program).permissions() & fs::perms::others_exec,
         fs::perms::none)
         << program;
-  EXPECT_EQ(Read(Root() / "usr/lib/vuvide/Preferences.ini"),
-            Read(SourceDir() + "/app/Preferences.ini"));
+  EXPECT_EQ(ReadFile(Root() / "usr/lib/vuvide/Preferences.ini"),
+            ReadFile(SourceDir() + "/app/Preferences.ini"));
   for (const int size : kIconSizes)
     EXPECT_EQ(PngSize(Root() / ("usr/share/icons/hicolor/" + std::to_string(size) + "x" +
                                 std::to_string(size) + "/apps/" + kId + ".png")),
@@ -132,10 +124,10 @@ TEST_F(PackageTest, DesktopEntryAndMetadataPassTheirValidators) {
   EXPECT_EQ(RunCommand("desktop-file-validate " + ShellQuote(entry.string()) + " 2>&1"), "");
   EXPECT_NO_THROW(RunCommand("appstreamcli validate --no-net " + ShellQuote(metainfo.string()) +
                              " > /dev/null"));
-  const std::string desktop = Read(entry);
+  const std::string desktop = ReadFile(entry);
   EXPECT_NE(desktop.find("\nExec=vuvide %F\n"), std::string::npos) << desktop;
   EXPECT_NE(desktop.find(std::string("\nIcon=") + kId + "\n"), std::string::npos) << desktop;
-  const std::string metadata = Read(metainfo);
+  const std::string metadata = ReadFile(metainfo);
   EXPECT_NE(metadata.find(std::string("<id>") + kId + "</id>"), std::string::npos);
   EXPECT_NE(metadata.find(std::string("<launchable type=\"desktop-id\">") + kId + ".desktop<"),
             std::string::npos);
