@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "about/AboutForm.h"
+#include "app/AppLocations.h"
 #include "app/Extensions.h"
 #include "app/PathRoutines.h"
 #include "app/PictureButton.h"
@@ -341,7 +342,6 @@ void TMainForm::FormCreate(const QStringList& arguments) {
   // 1-2: the program folder and the encoder beside it; the files found from it.
   encoderPath_ = appDir_ + "asapi.dll";
   preferencesFile_ = prefs::PreferencesFile(appDir_);
-  profileFolders_ = {appDir_ + "Profiles" + kPathSeparator};
   logFolder_ = UserProgramFolder(UserFolder::State) + "logs" + kPathSeparator;
   // 3: header colour of the task list.
   ltvTask->header()->setStyleSheet(
@@ -362,9 +362,8 @@ void TMainForm::FormCreate(const QStringList& arguments) {
   openDialog1_.multiSelect = true;
   openDialog1_.mustExist = true;
   // 8: the profile chooser, in name order.
-  for (const std::string& folder : profileFolders_)
-    for (const auto& name : ListFilesWithExtension(folder, ".bpf"))
-      cmbProfile->addItem(QString::fromStdString(NameWithoutExtension(name)));
+  for (const auto& name : ListProfileNames(appDir_))
+    cmbProfile->addItem(QString::fromStdString(name));
   cmbProfile->setCurrentIndex(-1);
   // 9: files named on the command line.
   TakeCommandLine(arguments);
@@ -406,17 +405,7 @@ void TMainForm::SetOutputFileText(const QString& text) {
 }
 
 std::string TMainForm::ProfilePath() const {
-  const std::string name = cmbProfile->currentText().toStdString();
-  const std::string path = profileFolders_.front() + name + ".bpf";
-  if (name.empty()) return path;
-  for (const std::string& folder : profileFolders_) {
-    if (FileExists(folder + name + ".bpf")) return folder + name + ".bpf";
-    // The chooser lists profiles whatever the letter case of their extension (A.BPF is
-    // listed as A); on a case-sensitive file system the path must name that file.
-    for (const auto& file : ListFilesWithExtension(folder, ".bpf"))
-      if (NameWithoutExtension(file) == name) return folder + file;
-  }
-  return path;
+  return ProfileFile(appDir_, cmbProfile->currentText().toStdString());
 }
 
 void TMainForm::cmbProfileChange() {

@@ -66,10 +66,8 @@ class TMainForm : public QWidget {
   const std::string& VersionText() const { return versionText_; }
   const ProgramInfo& Info() const { return info_; }
   const std::string& HelpFile() const { return helpFile_; }
-  // The preferences file, the folders whose profiles the chooser lists, and the folder
-  // of job logs: each fixed once, here, at start-up.
+  // The preferences file and the folder of job logs, each fixed once at start-up.
   const std::string& PreferencesFile() const { return preferencesFile_; }
-  const std::vector<std::string>& ProfileFolders() const { return profileFolders_; }
   const std::string& LogFolder() const { return logFolder_; }
   const FileDialogSpec& OpenDialog1() const { return openDialog1_; }
   const FileDialogSpec& SaveDialog1() const { return saveDialog1_; }
@@ -86,8 +84,8 @@ class TMainForm : public QWidget {
   void AddFolder(const std::string& folder);
 
   // ---- profile ----
-  // The profile file of the chooser's text (a listed name whatever the letter case of
-  // its extension).
+  // The profile file of the chooser's text: the user's own profile of that name, else the
+  // program folder's (whatever the letter case of its extension).
   std::string ProfilePath() const;
   void cmbProfileChange();
 
@@ -176,7 +174,6 @@ class TMainForm : public QWidget {
   ProgramInfo info_;
   std::string helpFile_;
   std::string preferencesFile_;
-  std::vector<std::string> profileFolders_;
   std::string logFolder_;
   FileDialogSpec openDialog1_;
   FileDialogSpec saveDialog1_;

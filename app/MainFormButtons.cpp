@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "app/HelpViewer.h"
 #include "app/MainForm.h"
 #include "app/PathRoutines.h"
 #include "app/PictureButton.h"
@@ -162,7 +163,7 @@ void TMainForm::bbtnOpenClick() {
 }
 
 void TMainForm::tbtnHelpClick() {
-  shell_.shellOpen(this, QString::fromStdString(helpFile_));
+  shell_.shellOpen(this, QString::fromStdString(HelpTarget(helpFile_)));
 }
 
 }  // namespace vuvide

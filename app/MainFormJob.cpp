@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include "app/AppLocations.h"
 #include "app/MainForm.h"
 #include "app/PathRoutines.h"
 #include "app/PictureButton.h"

@@ -347,7 +347,7 @@ void ApplySkin(QApplication& application) {
   QApplication::setFont(font);
   application.setStyleSheet(SkinStyleSheet());
   QApplication::setWindowIcon(ArtworkIcon("vuvide"));
-  QGuiApplication::setDesktopFileName("vuvide");
+  QGuiApplication::setDesktopFileName("example.vantorel.Vuvide");
 }
 
 QString ArtworkPath(const QString& name) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/AppLocations.h"
 #include "app/PathRoutines.h"
 #include "engine/CommandLine.h"
 
@@ -58,7 +59,7 @@ std::string PrepareTempFolder(const std::string& tempDir, const std::string& fal
   const std::string folder = AddTrailingBackslash(tempDir);
   if (MakeFolder(folder)) return folder;
   const std::string fallback = AddTrailingBackslash(fallbackFolder);
-  if (MakeFolder(fallback)) return fallback;
+  if (ForceDirectories(fallback)) return fallback;
   problem = "Unable to create the temp folder " + folder + " or " + fallback +
             ". Please choose another temp folder in the Settings.";
   return {};

@@ -29,8 +29,8 @@ std::string WithOutputExtension(const std::string& output, const std::string& ou
 
 // Prepares the folder of the intermediates from the Temp Dir preference: the text with
 // a separator added, created (one level) when missing; when that fails, fallbackFolder
-// (ending in the separator), created when missing. Returns the folder, or an empty text
-// with the reason in problem when no usable folder could be had.
+// (ending in the separator), created with its parents when missing. Returns the folder, or an empty
+// text with the reason in problem when no usable folder could be had.
 std::string PrepareTempFolder(const std::string& tempDir, const std::string& fallbackFolder,
                               std::string& problem);
 

@@ -1,7 +1,9 @@
 #pragma once
-// Names and defaults of "Preferences.ini", the file beside the program that keeps the
-// user's choices from one run to the next.
+// Names and defaults of "Preferences.ini", the file that keeps the user's choices from
+// one run to the next: beside a portable program, in the user's config folder otherwise.
 #include <string>
+
+#include "app/AppLocations.h"
 
 namespace vuvide::prefs {
 
@@ -22,9 +24,9 @@ inline constexpr const char* kVersion = "Version";
 
 inline constexpr const char* kDefaultVersion = "1.5";
 
-// AppDir + "Preferences.ini".
+// AppDir + "Preferences.ini", or the user's own copy of it for an installed program.
 inline std::string PreferencesFile(const std::string& appDir) {
-  return appDir + kFileName;
+  return PreparePreferencesFile(appDir);
 }
 
 }  // namespace vuvide::prefs

@@ -1,5 +1,6 @@
 #include "prefs/SettingsFile.h"
 
+#include "app/AppLocations.h"
 #include "app/PathRoutines.h"
 #include "prefs/IniFile.h"
 #include "prefs/Preferences.h"
@@ -21,10 +22,6 @@ SettingsSnapshot ReadSection(const std::string& file, const char* section, bool 
 }
 
 }  // namespace
-
-std::string DefaultTempFolder(const std::string& appDir) {
-  return AddTrailingBackslash(appDir) + "temp" + kPathSeparator;
-}
 
 SettingsSnapshot ReadMainSettings(const std::string& file, const std::string& appDir) {
   SettingsSnapshot values = ReadSection(file, prefs::kMain, true);

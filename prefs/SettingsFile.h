@@ -23,12 +23,8 @@ struct SettingsSnapshot {
   bool Rename = false;
 };
 
-// The folder of intermediate files when none is set: appDir + "temp/". The job falls
-// back to it too when the chosen temp folder cannot be made.
-std::string DefaultTempFolder(const std::string& appDir);
-
-// The section "Main": a missing "Temp Dir" is DefaultTempFolder(appDir), a missing "Auto Open
-// Dir" and a missing "Ask" read true, the rest empty or false.
+// The section "Main": a missing "Temp Dir" is the default temp folder (DefaultTempFolder),
+// a missing "Auto Open Dir" and a missing "Ask" read true, the rest empty or false.
 SettingsSnapshot ReadMainSettings(const std::string& file, const std::string& appDir);
 
 // The factory values of the section "Default". It has no temp folder, so tempDir is
