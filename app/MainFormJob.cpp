@@ -15,6 +15,7 @@
 #include "app/PictureButton.h"
 #include "engine/Job.h"
 #include "engine/JobCommands.h"
+#include "engine/OutputSafety.h"
 #include "engine/Progress.h"
 #include "platform/Guarded.h"
 #include "prefs/SettingForm.h"
@@ -142,6 +143,20 @@ bool TMainForm::CheckStart() {
   if (withExtension != output) {
     output = withExtension;
     edtOutputFile->setText(Text(output));
+  }
+  // Whatever the overwrite choice, the output never takes the place of an input.
+  std::vector<std::string> inputs;
+  for (int row = 0; row < tasks_->Count(); ++row) {
+    ltvItemData record;
+    tasks_->ReadRow(row, kPartCaption, record);
+    inputs.push_back(record.Path);
+  }
+  const std::string unsafe =
+      OutputProblem(inputs, output, AddTrailingBackslash(SettingForm->ShownValues().TempDir));
+  if (!unsafe.empty()) {
+    shell_.messageBox(Request(this, Text(unsafe), "Unsafe Output File", MsgIcon::Information));
+    edtOutputFile->setFocus();
+    return false;
   }
   if (FileExists(output) && SettingForm->ShownValues().Ask) {
     const MessageRequest question =

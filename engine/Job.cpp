@@ -1,5 +1,6 @@
 #include "engine/Job.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "app/PathRoutines.h"
 #include "engine/CommandLine.h"
 #include "engine/JobCommands.h"
+#include "engine/OutputSafety.h"
 #include "engine/Progress.h"
 #include "tasks/TimeText.h"
 
@@ -38,10 +40,12 @@ void DeleteIfExists(const std::string& path) {
   fs::remove(path, ignored);
 }
 
-// What is known of the output file before the join run, to tell afterwards whether the
-// run wrote it.
+// What is known of a file before the join run, to tell afterwards whether the run wrote
+// it and whether the file under that name is still the one that was there.
 struct FileMark {
   bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
   fs::file_time_type written{};
   std::uintmax_t size = 0;
 };
@@ -49,7 +53,10 @@ struct FileMark {
 FileMark MarkOf(const std::string& path) {
   FileMark mark;
   std::error_code error;
-  if (!fs::is_regular_file(path, error)) return mark;
+  struct stat status {};
+  if (!fs::is_regular_file(path, error) || ::stat(path.c_str(), &status) != 0) return mark;
+  mark.device = status.st_dev;
+  mark.inode = status.st_ino;
   mark.written = fs::last_write_time(path, error);
   if (!error) mark.size = fs::file_size(path, error);
   mark.exists = !error;
@@ -59,7 +66,8 @@ FileMark MarkOf(const std::string& path) {
 // The run wrote the file: it is there and differs from what was there before.
 bool Written(const FileMark& before, const FileMark& after) {
   return after.exists &&
-         (!before.exists || after.written != before.written || after.size != before.size);
+         (!before.exists || after.device != before.device || after.inode != before.inode ||
+          after.written != before.written || after.size != before.size);
 }
 
 bool NonEmptyFile(const std::string& path) {
@@ -281,6 +289,14 @@ std::string Job::RunConversionPass() {
     return {};
   }
   log_.Note("Intermediate files: " + jobFolder_);
+  // The output never takes the place of an input, nor of the job's own files; told
+  // before anything runs.
+  std::vector<std::string> inputs;
+  for (const JobInput& input : plan_.inputs) inputs.push_back(input.path);
+  if (const std::string unsafe = OutputProblem(inputs, plan_.output, tempFolder); !unsafe.empty()) {
+    EndJob(FailureMessage(unsafe), jsStopped, "failed: " + unsafe);
+    return {};
+  }
 
   for (int row = 0; row < rows; ++row) {
     QCoreApplication::processEvents();
@@ -370,7 +386,7 @@ void Job::RunJoiningPass(const std::string& options, const std::string& tempFold
 
   std::string output = plan_.output;
   if (FileExists(output) && plan_.renameExisting)
-    output = RenamedOutput(output, plan_.outputExtension);
+    output = FreeRenamedOutput(output, plan_.outputExtension);
   const std::string line = JoiningCommandLine(intermediates, output, options);
 
   double position = 0;
@@ -385,14 +401,19 @@ void Job::RunJoiningPass(const std::string& options, const std::string& tempFold
     }
   };
 
+  const std::string partial = PartialOutputPath(output);
   const FileMark before = MarkOf(output);
+  const FileMark partialBefore = MarkOf(partial);
   // A Stop during the row loop above ends the job before the run starts.
   RunEnd end;
   if (state_ != jsStopped) end = RunEncoder(line, step);
-  // What a run that did not finish wrote under the output's name is no video: it goes.
-  // A file the run did not touch stays as it was.
+  // A join that did not finish leaves no file of its own behind: not the unfinished file
+  // a killed encoder leaves under its partial name, and not a file it made under the
+  // output's name where there was none. A file that was there before the join belongs to
+  // the user and stays.
   const auto removeUnfinishedOutput = [&] {
-    if (Written(before, MarkOf(output))) DeleteIfExists(output);
+    if (Written(partialBefore, MarkOf(partial))) DeleteIfExists(partial);
+    if (!before.exists && MarkOf(output).exists) DeleteIfExists(output);
   };
 
   if (state_ == jsStopped) {
@@ -422,10 +443,9 @@ void Job::RunJoiningPass(const std::string& options, const std::string& tempFold
     reason = FullDiskReason(output);
   if (!reason.empty()) {
     // No completion action (turning off, exiting) may hide a failure. What the run
-    // wrote is no complete video: it goes.
+    // made is no complete video: it goes, and the user's own file stays.
     setAllRows("Failed", false);
     removeUnfinishedOutput();
-    if (after.exists && after.size == 0) DeleteIfExists(output);
     EndJob(FailureMessage("The joining into " + Quoted(output) + " has failed: " + reason), jsIdle,
            "failed: the joining into " + Quoted(output) + ": " + reason);
     return;

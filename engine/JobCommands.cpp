@@ -39,9 +39,10 @@ std::string JoiningCommandLine(const std::vector<std::string>& intermediates,
   return inputList + " " + "-o" + " " + QuoteArgument(output) + " " + options;
 }
 
-std::string RenamedOutput(const std::string& output, const std::string& outputExtension) {
-  return ExtractFilePath(output) + NameWithoutExtension(ExtractFileName(output)) + "_1" +
-         outputExtension;
+std::string RenamedOutput(const std::string& output, const std::string& outputExtension,
+                          int index) {
+  return ExtractFilePath(output) + NameWithoutExtension(ExtractFileName(output)) + "_" +
+         std::to_string(index) + outputExtension;
 }
 
 std::string WithOutputExtension(const std::string& output, const std::string& outputExtension) {
@@ -86,7 +87,8 @@ std::string MakeJobFolder(const std::string& tempFolder, std::string& problem) {
               "Settings.";
     return {};
   }
-  std::string pattern = tempFolder + "vuvide-XXXXXX";
+  std::string pattern =
+      tempFolder + std::string(kJobFolderPrefix) + std::string(kJobFolderRandomLength, 'X');
   if (!mkdtemp(pattern.data())) {
     problem = "The temp folder " + tempFolder + " cannot be written: " + std::strerror(errno) +
               ". Please choose another temp folder in the Settings.";

@@ -20,8 +20,9 @@ std::string ConversionCommandLine(const std::string& input, const std::string& i
 std::string JoiningCommandLine(const std::vector<std::string>& intermediates,
                                const std::string& output, const std::string& options);
 
-// The output's folder + its name without extension + "_1" + outputExtension.
-std::string RenamedOutput(const std::string& output, const std::string& outputExtension);
+// The output's folder + its name without extension + "_" + index + outputExtension.
+std::string RenamedOutput(const std::string& output, const std::string& outputExtension,
+                          int index = 1);
 
 // The output text with outputExtension appended unless its file-name part already ends
 // in that extension (from its last point on, compared without regard to letter case).
@@ -36,6 +37,10 @@ std::string PrepareTempFolder(const std::string& tempDir, const std::string& fal
 
 // Below this much free space a temp folder counts as full.
 inline constexpr unsigned long long kMinimumFreeBytes = 1ull << 20;
+
+// The name of a job's own folder: this prefix and six random characters.
+inline constexpr std::string_view kJobFolderPrefix = "vuvide-";
+inline constexpr std::size_t kJobFolderRandomLength = 6;
 
 // Makes the job's own folder inside the temp folder ("vuvide-" and six random
 // characters, then the separator), so that two jobs, or two copies of the program, never

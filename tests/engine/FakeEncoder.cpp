@@ -11,7 +11,11 @@
 //   waitfile NAME    wait until the file NAME exists in the folder
 //   touch NAME       create the file NAME in the folder
 //   remove NAME      delete the file NAME in the folder
-//   output           write a few bytes to the file named after "-o"
+//   output           write a few bytes to the file named after "-o", as the encoder
+//                    program does: under the partial name, then renamed into place
+//   partial          write a few bytes under the partial name only (a run killed in
+//                    the middle of its file leaves it so)
+//   pid NAME         write the process id to the file NAME in the folder
 //   hang             wait until killed
 //   exit CODE        end now with this exit code
 // TEXT takes the escapes \r \n \t \0 \\ and \xHH.
@@ -26,6 +30,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "engine/OutputSafety.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -119,7 +125,13 @@ int main(int argc, char** argv) {
       std::error_code ignored;
       fs::remove(folder / rest, ignored);
     } else if (command == "output") {
-      std::ofstream(output, std::ios::binary) << "fake encoder output\n";
+      std::ofstream(vuvide::PartialOutputPath(output), std::ios::binary) << "fake encoder output\n";
+      fs::rename(vuvide::PartialOutputPath(output), output);
+    } else if (command == "partial") {
+      std::ofstream(vuvide::PartialOutputPath(output), std::ios::binary)
+          << "fake encoder output, cut\n";
+    } else if (command == "pid") {
+      std::ofstream(folder / rest) << getpid();
     } else if (command == "hang") {
       for (;;) pause();
     } else if (command == "exit") {

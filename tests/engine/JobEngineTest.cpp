@@ -7,11 +7,13 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/Job.h"
 #include "engine/JobCommands.h"
 #include "engine/JobLog.h"
+#include "engine/OutputSafety.h"
 #include "tests/engine/ScriptedRunner.h"
 
 namespace vuvide::test {
@@ -121,6 +123,7 @@ TEST_F(JobEngineTest, EveryOutcomeEndsAsItReallyWent) {
   truncated.chunks.push_back("Pos:   2.0s    60f\r");
   truncated.chunks.push_back("Cannot write \"x\": No space left on device\n");
   truncated.outputBytes = 2048;
+  truncated.writesInPlace = true;
   truncated.exitCode = 1;
   RunScript cannotStart;
   cannotStart.cannotStart = true;
@@ -216,11 +219,203 @@ TEST_F(JobEngineTest, EveryOutcomeEndsAsItReallyWent) {
     EXPECT_EQ(seen.turnOffs, 0);
     EXPECT_EQ(seen.closes, 0);
     EXPECT_EQ(fs::exists(plan.output), c.outputLeft);
+    EXPECT_FALSE(fs::exists(PartialOutputPath(plan.output)));
     EXPECT_TRUE(TempFolderEmpty());
     EXPECT_EQ(job.State(), c.state);
     EXPECT_FALSE(job.InProgress());
     EXPECT_FALSE(job.ClockRunning());
   }
+}
+
+// Every file in folder (names only, sorted), sub-folders shown with a trailing "/".
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(JobEngineTest, NoInputOrExistingFileChangesWhateverBecomesOfTheJoin) {
+  RunScript stopped = Finishing();  // Stop comes while it writes its file
+  stopped.hang = true;
+  RunScript failing = Finishing();
+  failing.chunks.push_back("Cannot write the output: Input/output error\n");
+  failing.exitCode = 1;
+  RunScript killed = Finishing();
+  killed.signal = SIGKILL;
+  RunScript inPlaceKilled = killed;  // an encoder that writes straight to the name
+  inPlaceKilled.writesInPlace = true;
+  const std::string joined = std::string(4096, 'v');  // what a finished join writes
+  fs::create_directories(root + "temp/vuvide-Ab12Cd");
+  fs::create_directory_symlink(root + "in", root + "linked");
+
+  const struct {
+    const char* what;
+    std::string output;
+    bool rename;
+    std::vector<std::string> existing;  // files of the user's in out/ before the job
+    std::vector<RunScript> runs;
+    std::vector<std::string> outAfter;  // what out/ holds afterwards
+    std::string written;                // the file that holds the join; empty for none
+    std::string inMessage;
+  } cases[] = {
+      {"output is an input", a, false, {}, {}, {}, "", "is the same file as the input \"" + a},
+      {"output is an input through a linked folder",
+       root + "linked/b.mp4",
+       false,
+       {},
+       {},
+       {},
+       "",
+       "is the same file as the input \"" + b},
+      {"output is an input, rename choice",
+       a,
+       true,
+       {},
+       {},
+       {},
+       "",
+       "is the same file as the input \"" + a},
+      {"output in a folder of intermediates",
+       root + "temp/vuvide-Ab12Cd/joined.mp4",
+       false,
+       {},
+       {},
+       {},
+       "",
+       "lies in a folder of intermediate files"},
+      {"existing output, overwrite",
+       root + "out/joined.mp4",
+       false,
+       {"joined.mp4"},
+       {Finishing(), Finishing(), Finishing()},
+       {"joined.mp4"},
+       "joined.mp4",
+       "completed successfully"},
+      {"existing output, rename",
+       root + "out/joined.mp4",
+       true,
+       {"joined.mp4"},
+       {Finishing(), Finishing(), Finishing()},
+       {"joined.mp4", "joined_1.mp4"},
+       "joined_1.mp4",
+       "completed successfully"},
+      {"existing output and _1, rename",
+       root + "out/joined.mp4",
+       true,
+       {"joined.mp4", "joined_1.mp4"},
+       {Finishing(), Finishing(), Finishing()},
+       {"joined.mp4", "joined_1.mp4", "joined_2.mp4"},
+       "joined_2.mp4",
+       "completed successfully"},
+      {"existing output, Stop mid-join",
+       root + "out/joined.mp4",
+       false,
+       {"joined.mp4"},
+       {Finishing(), Finishing(), stopped},
+       {"joined.mp4"},
+       "",
+       "The Joining is canceled."},
+      {"existing output, the join fails",
+       root + "out/joined.mp4",
+       false,
+       {"joined.mp4"},
+       {Finishing(), Finishing(), failing},
+       {"joined.mp4"},
+       "",
+       "Input/output error"},
+      {"existing output, the join is killed",
+       root + "out/joined.mp4",
+       false,
+       {"joined.mp4"},
+       {Finishing(), Finishing(), killed},
+       {"joined.mp4"},
+       "",
+       "killed by signal 9"},
+      {"existing output and _1, rename, Stop mid-join",
+       root + "out/joined.mp4",
+       true,
+       {"joined.mp4", "joined_1.mp4"},
+       {Finishing(), Finishing(), stopped},
+       {"joined.mp4", "joined_1.mp4"},
+       "",
+       "The Joining is canceled."},
+      {"no output before, killed while writing straight to it",
+       root + "out/joined.mp4",
+       false,
+       {},
+       {Finishing(), Finishing(), inPlaceKilled},
+       {},
+       "",
+       "killed by signal 9"},
+  };
+  runner.whenHanging = [this] { job.Stop(); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root + "out");
+    fs::create_directories(root + "out");
+    std::map<std::string, std::string> kept{{a, "a video"}, {b, "another video"}};
+    for (const std::string& name : c.existing) kept[root + "out/" + name] = "the user's " + name;
+    for (const auto& [path, content] : kept) std::ofstream(path, std::ios::binary) << content;
+    if (!c.written.empty()) kept.erase(root + "out/" + c.written);
+    seen = Seen{};
+    seen.rows.assign(plan.inputs.size(), "OK");
+    runner.arguments.clear();
+    runner.scripts.assign(c.runs.begin(), c.runs.end());
+    plan.output = c.output;
+    plan.renameExisting = c.rename;
+
+    job.Run(plan);
+
+    EXPECT_EQ(runner.arguments.size(), c.runs.size());  // a refused output: nothing runs
+    ASSERT_EQ(seen.messages.size(), 1u);
+    EXPECT_TRUE(seen.messages[0].text.contains(QString::fromStdString(c.inMessage)))
+        << seen.messages[0].text.toStdString();
+    for (const auto& [path, content] : kept) EXPECT_EQ(ReadAll(path), content) << path;
+    EXPECT_EQ(Names(root + "out"), c.outAfter);
+    if (!c.written.empty()) {
+      EXPECT_EQ(ReadAll(root + "out/" + c.written), joined);
+    }
+    EXPECT_EQ(Names(root + "temp"), std::vector<std::string>{"vuvide-Ab12Cd/"});
+    EXPECT_TRUE(fs::is_empty(root + "temp/vuvide-Ab12Cd"));
+    EXPECT_FALSE(job.InProgress());
+  }
+}
+
+TEST_F(JobEngineTest, IntermediatesLiveInTheJobsOwnFolderBesideTheUsersFiles) {
+  // The user's own files in the temp folder, two of them named as intermediates are,
+  // and the inputs among them; the output too, named like a third intermediate.
+  const std::string temp = root + "temp/";
+  std::map<std::string, std::string> users{{temp + "0.avi", "the user's 0.avi"},
+                                           {temp + "1.avi", "the user's 1.avi"}};
+  for (const auto& [path, content] : users) std::ofstream(path, std::ios::binary) << content;
+  plan.inputs = {{temp + "0.avi", 10}, {temp + "1.avi", 10}, {b, 10}};
+  plan.output = temp + "2.avi";
+  seen.rows.assign(3, "OK");
+
+  // Stopped during the second conversion, then run to its end.
+  RunScript stopped = Finishing();
+  stopped.hang = true;
+  runner.whenHanging = [this] { job.Stop(); };
+  runner.scripts = {Finishing(), stopped};
+  job.Run(plan);
+  runner.whenHanging = nullptr;
+  ASSERT_EQ(seen.messages.size(), 1u);
+  EXPECT_EQ(seen.messages[0].text, "The Coversion is canceled.");
+  EXPECT_EQ(Names(temp), (std::vector<std::string>{"0.avi", "1.avi"}));
+
+  runner.scripts = {Finishing(), Finishing(), Finishing(), Finishing()};
+  job.Run(plan);
+  ASSERT_EQ(seen.messages.size(), 2u);
+  EXPECT_EQ(seen.messages[1].text, "The joining is completed successfully.");
+  // Each run wrote into a folder of the job's own inside the temp folder.
+  const std::string folder = fs::path(runner.arguments.back()[2]).parent_path().string() + "/";
+  EXPECT_EQ(folder.rfind(temp + "vuvide-", 0), 0u) << folder;
+  EXPECT_EQ(runner.arguments.back()[0], folder + "0.avi");
+  for (const auto& [path, content] : users) EXPECT_EQ(ReadAll(path), content) << path;
+  EXPECT_EQ(ReadAll(temp + "2.avi"), std::string(4096, 'v'));
+  EXPECT_EQ(Names(temp), (std::vector<std::string>{"0.avi", "1.avi", "2.avi"}));
 }
 
 TEST_F(JobEngineTest, AFailedJoinTakesNoCompletionActionAtAll) {

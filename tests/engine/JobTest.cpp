@@ -19,6 +19,7 @@
 #include "profiles/OutputSettingsForm.h"
 #include "tests/engine/FakeEncoderScript.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/ReadFile.h"
 
 namespace vuvide::test {
 namespace {
@@ -328,7 +329,7 @@ TEST_F(JobTest, AnOldOutputLeftAsItWasIsNoSuccessEither) {
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"Failed", "Failed"}));
 }
 
-TEST_F(JobTest, RenameChoiceWritesUnderscoreOneBesideAnExistingOutput) {
+TEST_F(JobTest, RenameChoiceWritesTheFirstFreeIndexBesideAnExistingOutput) {
   AddRows(2);
   settings().rdbRename->setChecked(true);
   app.write("out/holiday.wmv", "the user's video");
@@ -337,14 +338,11 @@ TEST_F(JobTest, RenameChoiceWritesUnderscoreOneBesideAnExistingOutput) {
   const auto join = FakeRunArguments(app, 2);
   ASSERT_GE(join.size(), 4u);
   EXPECT_EQ(join[2], "-o");
-  EXPECT_EQ(join[3], outFolder + "holiday_1.wmv");
+  EXPECT_EQ(join[3], outFolder + "holiday_2.wmv");
   EXPECT_EQ(Output(), outFolder + "holiday.wmv");
-  std::ifstream kept(outFolder + "holiday.wmv");
-  std::string content;
-  std::getline(kept, content);
-  EXPECT_EQ(content, "the user's video");
-  EXPECT_EQ(fs::file_size(outFolder + "holiday_1.wmv"),
-            std::string("fake encoder output\n").size());
+  EXPECT_EQ(ReadFile(outFolder + "holiday.wmv"), "the user's video");
+  EXPECT_EQ(ReadFile(outFolder + "holiday_1.wmv"), "an earlier renamed output");
+  EXPECT_EQ(ReadFile(outFolder + "holiday_2.wmv"), "fake encoder output\n");
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"The joining is completed successfully."});
 }
 
@@ -434,6 +432,46 @@ TEST_F(JobTest, StartChecksInOrder) {
     EXPECT_EQ(FakeRunCount(app), 0);
     ExpectIdleWindow(jsIdle);
   }
+}
+
+TEST_F(JobTest, StartRefusesAnOutputThatIsAnInputUnderEveryChoice) {
+  AddRows(1);
+  ltvItemData record;
+  record.Path = app.write("in/trip.wmv", "the user's trip");
+  record.LengthText() = "00:00:10";
+  main().Tasks().Append(record);
+  fs::create_directory_symlink(app.path() + "in", app.path() + "linked");
+  fs::create_directories(temp + "vuvide-Ab12Cd");
+  const struct {
+    QRadioButton* choice;
+    std::string output;
+    std::string inMessage;
+  } cases[] = {
+      {settings().rdbAsk, record.Path, "is the same file as the input \"" + record.Path},
+      {settings().rdbOverWrite, record.Path, "is the same file as the input \"" + record.Path},
+      {settings().rdbRename, record.Path, "is the same file as the input \"" + record.Path},
+      {settings().rdbAsk, app.path() + "linked/trip", "the input \"" + record.Path},
+      {settings().rdbOverWrite, app.path() + "linked/trip", "the input \"" + record.Path},
+      {settings().rdbRename, app.path() + "linked/../in/trip.wmv", "the input \"" + record.Path},
+      {settings().rdbOverWrite, temp + "vuvide-Ab12Cd/holiday", "a folder of intermediate files"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    c.choice->setChecked(true);
+    SetOutput(c.output);
+    shell.messages.clear();
+    ClickStart();
+    // Told before anything runs, and nobody is asked about overwriting.
+    ASSERT_EQ(shell.messages.size(), 1u);
+    EXPECT_TRUE(shell.messages[0].text.contains(QString::fromStdString(c.inMessage)))
+        << shell.messages[0].text.toStdString();
+    EXPECT_EQ(shell.messages[0].caption, "Unsafe Output File");
+    EXPECT_EQ(shell.messages[0].icon, MsgIcon::Information);
+    EXPECT_EQ(main().focusWidget(), ui().edtOutputFile);
+    EXPECT_EQ(FakeRunCount(app), 0);
+    ExpectIdleWindow(jsIdle);
+  }
+  EXPECT_EQ(ReadFile(record.Path), "the user's trip");
 }
 
 TEST_F(JobTest, AppendsTheOutputTypeUnlessTheNameEndsInIt) {

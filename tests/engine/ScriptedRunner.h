@@ -2,14 +2,24 @@
 // An in-process stand-in for the encoder run, for tests of the job without a process
 // and without a window: each Start() takes the next script, and the run plays it out
 // through the event loop, one step per turn, as a real run's reads arrive.
+//
+// Its file is written as the encoder program writes its outputs: under the partial name
+// while it works, given the output's name only when the run ends well, removed when it
+// fails; a killed run leaves the partial file behind. A script may instead write straight
+// to the output's name, as an encoder without that care would.
+#include <sys/wait.h>
 #include <QTimer>
 #include <csignal>
+
 #include <deque>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/EncoderRunner.h"
+#include "engine/OutputSafety.h"
 
 namespace vuvide::test {
 
@@ -18,6 +28,7 @@ struct RunScript {
   std::string startError = "No such file or directory";
   std::vector<std::string> chunks;  // what the run writes, one read each
   std::size_t outputBytes = 0;      // bytes written to the file after "-o" (0: none)
+  bool writesInPlace = false;       // straight to the output's name, from the first byte
   bool hang = false;                // waits until killed
   int exitCode = 0;
   int signal = 0;  // ends by this signal instead of an exit
@@ -28,6 +39,7 @@ class ScriptedRunner final : public EncoderRunner {
   std::deque<RunScript> scripts;  // the runs to come; an empty queue finishes at once
   std::vector<std::vector<std::string>> arguments;  // every started run's arguments
   int terminations = 0;                             // Terminate() calls that found a run going
+  std::function<void()> whenHanging;                // called when a run starts to hang
 
   bool Start(const std::string&, const std::vector<std::string>& args,
              std::string& error) override {
@@ -66,16 +78,29 @@ class ScriptedRunner final : public EncoderRunner {
         return;
       }
       if (script_.outputBytes > 0 && !output_.empty()) {
-        std::ofstream(output_, std::ios::binary) << std::string(script_.outputBytes, 'v');
+        std::ofstream(WritingName(), std::ios::binary) << std::string(script_.outputBytes, 'v');
         script_.outputBytes = 0;
       }
-      if (script_.hang) return;  // until Terminate()
+      if (script_.hang) {  // until Terminate()
+        if (whenHanging) whenHanging();
+        return;
+      }
       End(script_.signal ? script_.signal : script_.exitCode << 8);
     });
   }
 
+  std::string WritingName() const {
+    return script_.writesInPlace ? output_ : PartialOutputPath(output_);
+  }
+
   void End(int waitStatus) {
     running_ = false;
+    if (!script_.writesInPlace && !output_.empty() && std::filesystem::exists(WritingName())) {
+      if (waitStatus == 0)
+        std::filesystem::rename(WritingName(), output_);
+      else if (!WIFSIGNALED(waitStatus))
+        std::filesystem::remove(WritingName());
+    }
     QTimer::singleShot(0, this, [this, waitStatus] { emit finished(waitStatus); });
   }
 
