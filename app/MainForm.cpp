@@ -100,7 +100,8 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& text, Q
 
 }  // namespace
 
-TMainForm::TMainForm(Shell& shell, const std::string& appDir, const QStringList& arguments,
+TMainForm::TMainForm(Shell& shell, const std::string& appDir,
+                     const std::vector<std::string>& arguments,
                      std::unique_ptr<EncoderRunner> runner, QWidget* parent)
     : QWidget(parent), shell_(shell), runner_(std::move(runner)) {
   appDir_ = AddTrailingBackslash(appDir);
@@ -338,7 +339,7 @@ void TMainForm::ConnectHandlers() {
   ConnectJob();
 }
 
-void TMainForm::FormCreate(const QStringList& arguments) {
+void TMainForm::FormCreate(const std::vector<std::string>& arguments) {
   // 1-2: the program folder and the encoder beside it; the files found from it.
   encoderPath_ = appDir_ + "asapi.dll";
   preferencesFile_ = prefs::PreferencesFile(appDir_);

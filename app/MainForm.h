@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "engine/EncoderRunner.h"
 #include "engine/JobPlan.h"
 #include "platform/Shell.h"
+#include "tasks/SkippedFiles.h"
 #include "tasks/TaskRow.h"
 
 class QAction;
@@ -50,8 +52,9 @@ class TMainForm : public QWidget {
  public:
   // Runs the window's creation steps (FormCreate). appDir is the program folder
   // (ending in the separator); arguments are the command-line parameters without the
-  // program name. runner runs the encoder for the window's jobs; none: the real process.
-  TMainForm(Shell& shell, const std::string& appDir, const QStringList& arguments,
+  // program name, as the bytes the system gave. runner runs the encoder for the window's
+  // jobs; none: the real process.
+  TMainForm(Shell& shell, const std::string& appDir, const std::vector<std::string>& arguments,
             std::unique_ptr<EncoderRunner> runner = nullptr, QWidget* parent = nullptr);
   ~TMainForm() override;
 
@@ -79,8 +82,10 @@ class TMainForm : public QWidget {
   // ---- task list ----
   TaskModel& Tasks() { return *tasks_; }
   // Adds one file as a new last row (asking about a file already listed) and probes it.
+  // A file that cannot be added is told in a message at the end of the adding.
   void AddFile(const std::string& path);
-  // Adds the supported files lying directly in folder.
+  // Adds the supported files lying directly in folder; the files that cannot be added
+  // are told together at the end.
   void AddFolder(const std::string& folder);
 
   // ---- profile ----
@@ -113,7 +118,7 @@ class TMainForm : public QWidget {
   void BuildBottomBar();
   void BuildWelcomePanel();
   void ConnectHandlers();
-  void FormCreate(const QStringList& arguments);
+  void FormCreate(const std::vector<std::string>& arguments);
   void FormShow();
   void FormClose();
   void bbtnSettingClick();
@@ -133,7 +138,11 @@ class TMainForm : public QWidget {
 
   // ---- task list (MainFormTaskList.cpp) ----
   void ConnectTaskList();
-  void TakeCommandLine(const QStringList& arguments);
+  void TakeCommandLine(const std::vector<std::string>& arguments);
+  // Runs one adding operation: a failure it does not handle is shown in the error box,
+  // and the files it could not add are told in one message at its end.
+  void RunAdding(const std::function<void()>& add);
+  void AddOneFile(const std::string& path);
   void tbtnAddFileClick();
   void tbtnAddDirClick();
   void tbtnRemoveClick();
@@ -190,6 +199,10 @@ class TMainForm : public QWidget {
   bool JobInProgress = false;     // from the lock of a Start to its unlock
   bool CloseWhenJobEnds = false;  // the window was asked to close during a job
   int RememberedWidth = 0;
+
+  // ---- the adding operation that runs, and the files it could not add so far ----
+  bool adding_ = false;
+  std::vector<SkippedFile> skipped_;
 
   // ---- toolbar ----
   QFrame* panToolbar = nullptr;

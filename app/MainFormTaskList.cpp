@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "app/Extensions.h"
+#include "app/Failure.h"
 #include "app/MainForm.h"
 #include "app/PathRoutines.h"
 #include "platform/Guarded.h"
 #include "tasks/MediaProbe.h"
+#include "tasks/SkippedFiles.h"
 #include "tasks/TaskList.h"
 #include "tasks/TaskModel.h"
 #include "tasks/TimeText.h"
@@ -96,8 +98,39 @@ void TMainForm::SelectRows(const std::vector<bool>& selected) {
 
 // ---- adding ----
 
+void TMainForm::RunAdding(const std::function<void()>& add) {
+  // An operation that starts while another runs (a drop between two files of a folder)
+  // joins it: its files are told with the others.
+  if (adding_) {
+    add();
+    return;
+  }
+  adding_ = true;
+  skipped_.clear();
+  RunGuarded(shell_, this, add);
+  adding_ = false;
+  if (skipped_.empty()) return;
+  MessageRequest message;
+  message.owner = this;
+  message.text = QString::fromStdString(SkippedFilesMessage(skipped_));
+  message.caption = kSkippedFilesCaption;
+  message.icon = MsgIcon::Information;
+  skipped_.clear();
+  shell_.messageBox(message);
+}
+
 void TMainForm::AddFile(const std::string& path) {
+  RunAdding([&] { AddOneFile(path); });
+}
+
+void TMainForm::AddOneFile(const std::string& path) {
   panltvTask->hide();
+  // A file that cannot be read, or whose name the window cannot hold, is not asked
+  // about: it is told at the end of the adding.
+  if (std::string reason = CannotAddReason(path); !reason.empty()) {
+    skipped_.push_back({path, std::move(reason)});
+    return;
+  }
   if (tasks_->Find(path) >= 0) {
     MessageRequest question;
     question.owner = this;
@@ -110,8 +143,15 @@ void TMainForm::AddFile(const std::string& path) {
     if (shell_.messageBox(question) != MsgResult::Yes) return;
   }
 
-  // Probed before the row is made: a file whose probe fails leaves no half-made row.
-  const MediaProbeResult probe = ProbeMediaFile(path);
+  // Probed before the row is made: a file whose probe fails leaves no half-made row,
+  // and the adding goes on with the next file.
+  MediaProbeResult probe;
+  try {
+    probe = ProbeMediaFile(path);
+  } catch (const Failure& failure) {
+    skipped_.push_back({path, NotAVideoReason(failure.what())});
+    return;
+  }
   ltvItemData record;
   record.Path = path;
   record.LengthText() = probe.LengthText;
@@ -123,33 +163,33 @@ void TMainForm::AddFile(const std::string& path) {
 }
 
 void TMainForm::AddFolder(const std::string& folder) {
-  const std::vector<std::string> names = ListSupportedFiles(folder, InputExtensions());
-  const QPointer<TMainForm> self(this);
-  const bool wasVisible = isVisible();
-  for (const std::string& name : names) {
-    // Pending events run between two files, so the window answers during a long
-    // folder. What they do runs to its end before the next file; the adding stops
-    // when they closed the window.
-    QCoreApplication::processEvents();
-    if (!self || (wasVisible && !isVisible())) return;
-    AddFile(AddTrailingBackslash(folder) + name);
-  }
+  RunAdding([&] {
+    const std::vector<std::string> names = ListSupportedFiles(folder, InputExtensions());
+    const QPointer<TMainForm> self(this);
+    const bool wasVisible = isVisible();
+    for (const std::string& name : names) {
+      // Pending events run between two files, so the window answers during a long
+      // folder. What they do runs to its end before the next file; the adding stops
+      // when they closed the window.
+      QCoreApplication::processEvents();
+      if (!self || (wasVisible && !isVisible())) return;
+      AddOneFile(AddTrailingBackslash(folder) + name);
+    }
+  });
 }
 
 void TMainForm::EnableListBarIfRows() {
   if (tasks_->Count() > 0) SetListBarButtonsEnabled(true);
 }
 
-void TMainForm::TakeCommandLine(const QStringList& arguments) {
-  std::vector<std::string> parameters;
-  for (const QString& argument : arguments) parameters.push_back(argument.toStdString());
-  // A failing probe ends the intake at that file, but never the window's creation:
-  // the message is shown and start-up goes on with the rows added so far.
-  RunGuarded(shell_, this, [&] {
-    for (const std::string& entry : CommandLineEntries(parameters)) {
+void TMainForm::TakeCommandLine(const std::vector<std::string>& arguments) {
+  // Files that cannot be added are told at the end of the intake; nothing ends the
+  // window's creation.
+  RunAdding([&] {
+    for (const std::string& entry : CommandLineEntries(arguments)) {
       const std::string path = AbsoluteEntry(entry);
       if (FileExists(path) && IsSupportedInput(path, InputExtensions()))
-        AddFile(path);
+        AddOneFile(path);
       else if (DirectoryExists(path))
         AddFolder(path);
     }
@@ -159,10 +199,9 @@ void TMainForm::TakeCommandLine(const QStringList& arguments) {
 
 void TMainForm::tbtnAddFileClick() {
   const QStringList files = shell_.openFiles(this, openDialog1_);
-  // The buttons follow the rows also when a probe ended the adding early.
-  RunGuarded(shell_, this, [&] {
+  RunAdding([&] {
     for (std::size_t i : DialogAddOrder(static_cast<std::size_t>(files.size())))
-      AddFile(files[static_cast<qsizetype>(i)].toStdString());
+      AddOneFile(files[static_cast<qsizetype>(i)].toStdString());
   });
   EnableListBarIfRows();
 }
@@ -170,7 +209,7 @@ void TMainForm::tbtnAddFileClick() {
 void TMainForm::tbtnAddDirClick() {
   const std::optional<QString> folder =
       shell_.browseFolder(this, "Add a directory to the Task List");
-  RunGuarded(shell_, this, [&] {
+  RunAdding([&] {
     if (folder) AddFolder(folder->toStdString());
   });
   ltvTask->setFocus();
@@ -183,13 +222,13 @@ void TMainForm::WMDropFiles(const QStringList& names) {
   if (!ltvTask->isEnabledTo(this)) return;
   // Names are taken whole: the 253-character cut of the original drop buffer would
   // only ever name a file that does not exist.
-  RunGuarded(shell_, this, [&] {
+  RunAdding([&] {
     for (const QString& dropped : names) {
       const std::string name = dropped.toStdString();
       if (DirectoryExists(name))
         AddFolder(name);
       else if (FileExists(name) && IsSupportedInput(name, InputExtensions()))
-        AddFile(name);
+        AddOneFile(name);
     }
   });
   EnableListBarIfRows();

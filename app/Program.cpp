@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <clocale>
 
 #include "about/AboutForm.h"
@@ -16,7 +17,7 @@
 
 namespace vuvide {
 
-Program::Program(Shell& shell, const std::string& appDir, const QStringList& arguments)
+Program::Program(Shell& shell, const std::string& appDir, const std::vector<std::string>& arguments)
     : MainForm(std::make_unique<TMainForm>(shell, appDir, arguments)),
       OpSettingForm(std::make_unique<TopSettingForm>(*MainForm)),
       SettingForm(std::make_unique<TSettingForm>(*MainForm)),
@@ -26,6 +27,12 @@ Program::Program(Shell& shell, const std::string& appDir, const QStringList& arg
 
 Program::~Program() = default;
 
+std::vector<std::string> ArgumentBytes(const QStringList& arguments) {
+  std::vector<std::string> bytes;
+  for (const QString& argument : arguments) bytes.push_back(argument.toStdString());
+  return bytes;
+}
+
 int RunProgram(int argc, char** argv) {
   // File names reach the media library as wide texts; that needs the user's locale.
   std::setlocale(LC_ALL, "");
@@ -34,8 +41,9 @@ int RunProgram(int argc, char** argv) {
   ApplySkin(app);
   QtShell shell;
   app.setShell(&shell);
-  QStringList arguments = QCoreApplication::arguments();
-  arguments.removeFirst();
+  // The parameters as the system gave them (Qt has taken its own out): a name that is no
+  // valid UTF-8 must reach the task list as it is, to be told as such.
+  const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   Program program(shell, AddTrailingBackslash(QCoreApplication::applicationDirPath().toStdString()),
                   arguments);
   // The main window opens centred on the screen.

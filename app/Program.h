@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Shell.h"
 
@@ -16,7 +17,8 @@ class TSettingForm;
 class TAboutForm;
 
 struct Program {
-  Program(Shell& shell, const std::string& appDir, const QStringList& arguments);
+  // arguments: the command-line parameters as the system gave their bytes.
+  Program(Shell& shell, const std::string& appDir, const std::vector<std::string>& arguments);
   ~Program();
 
   std::unique_ptr<TMainForm> MainForm;
@@ -24,6 +26,9 @@ struct Program {
   std::unique_ptr<TSettingForm> SettingForm;
   std::unique_ptr<TAboutForm> AboutForm;
 };
+
+// Parameters given as texts, as UTF-8 bytes.
+std::vector<std::string> ArgumentBytes(const QStringList& arguments);
 
 // Starts the program: creates the windows, shows the main window and runs the
 // message loop until it closes. Returns the exit code.

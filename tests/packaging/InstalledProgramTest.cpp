@@ -72,7 +72,7 @@ class InstalledProgramTest : public GuiTest {
   void StartInstalled(const QStringList& arguments = {}) {
     if (auto* application = qobject_cast<Application*>(QCoreApplication::instance()))
       application->setShell(&shell);
-    program = std::make_unique<Program>(shell, AppDir(), arguments);
+    program = std::make_unique<Program>(shell, AppDir(), ArgumentBytes(arguments));
     main().show();
     ProcessEvents();
   }

@@ -13,6 +13,10 @@ GuiTest::~GuiTest() {
 }
 
 void GuiTest::Create(const QStringList& arguments) {
+  Create(ArgumentBytes(arguments));
+}
+
+void GuiTest::Create(const std::vector<std::string>& arguments) {
   qputenv("XDG_STATE_HOME", QByteArray::fromStdString(app.path() + "state"));
   if (auto* application = qobject_cast<Application*>(QCoreApplication::instance()))
     application->setShell(&shell);
@@ -20,6 +24,10 @@ void GuiTest::Create(const QStringList& arguments) {
 }
 
 void GuiTest::Start(const QStringList& arguments) {
+  Start(ArgumentBytes(arguments));
+}
+
+void GuiTest::Start(const std::vector<std::string>& arguments) {
   Create(arguments);
   main().show();
   ProcessEvents();

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/MainForm.h"
 #include "app/Program.h"
@@ -25,8 +27,11 @@ class GuiTest : public ::testing::Test {
   // Creates the program's windows with these command-line parameters and shows the
   // main window (which restores the profile and the output file).
   void Start(const QStringList& arguments = {});
+  // The same with parameters given as bytes (which need not be UTF-8).
+  void Start(const std::vector<std::string>& arguments);
   // Creates the windows without showing the main window.
   void Create(const QStringList& arguments = {});
+  void Create(const std::vector<std::string>& arguments);
   TMainForm& main() { return *program->MainForm; }
   // The main window's controls, found by name.
   MainControls ui() { return MainControls(main()); }

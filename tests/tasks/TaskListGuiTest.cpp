@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/Failure.h"
 #include "tests/support/Clips.h"
@@ -25,7 +26,6 @@ namespace fs = std::filesystem;
 
 const QString kDuplicateText =
     "This file has been added to the Task List already. Are you sure to add it again?";
-const QString kNoPlayTime = "'' is not a valid floating point value.";
 
 class TaskListGuiTest : public GuiTest {
  protected:
@@ -119,13 +119,6 @@ class TaskListGuiTest : public GuiTest {
     QCoreApplication::sendEvent(&main(), &drop);
     ProcessEvents();
   }
-  void ExpectOnlyErrorBox(const QString& text) {
-    ASSERT_EQ(shell.messages.size(), 1u);
-    EXPECT_EQ(shell.messages[0].text, text);
-    EXPECT_EQ(shell.messages[0].caption, "Kestova VID Uzaru Vuvide");
-    EXPECT_EQ(shell.messages[0].icon, MsgIcon::Error);
-    EXPECT_EQ(shell.messages[0].buttons, MsgButtons::Ok);
-  }
   // Rows whose path is the name only, without probing, for the ordering tests.
   void PutRows(const std::vector<std::string>& names) {
     for (const auto& name : names) {
@@ -203,15 +196,88 @@ TEST_F(TaskListGuiTest, UnreadableListFileAddsNothingAndStartUpGoesOn) {
   EXPECT_TRUE(ListBarEnabled());  // enabled from the start, even with an empty list
 }
 
-TEST_F(TaskListGuiTest, FailingProbeAtStartUpStopsTheIntakeButNotTheWindow) {
-  const std::string good = Clip("good.avi");
-  Start({QString::fromStdString(good), QString::fromStdString(Text("bad.avi")),
-         QString::fromStdString(Clip("later.avi"))});
-  EXPECT_EQ(Paths(), std::vector<std::string>{good});
-  ExpectOnlyErrorBox(kNoPlayTime);
-  EXPECT_TRUE(main().isVisible());
-  EXPECT_TRUE(main().acceptDrops());
-  EXPECT_TRUE(ListBarEnabled());
+TEST_F(TaskListGuiTest, EveryWayOfAddingGoesOnPastFilesItCannotAddAndTellsThemAtTheEnd) {
+  // A folder the adding cannot wholly take: a text named as a video, a video whose
+  // name is no UTF-8, a video the user may not read (root reads everything).
+  const bool rootReadsAll = geteuid() == 0;
+  const std::string f = folder + "f/";
+  const std::string a = Clip("f/a.avi"), e = Clip("f/e.avi"), d = Clip("f/d.avi");
+  fs::permissions(d, fs::perms::none);
+  Text("f/b.avi");
+  Clip("f/c\xE9.avi");
+  const std::string good = Clip("good.avi"), later = Clip("later.avi");
+  const std::string notes = Text("notes.avi");
+  const std::string oddName = Clip("odd\xFF\xFE.avi");
+  fs::create_symlink("loop.avi", folder + "loop.avi");
+  const std::string notAVideo = "\" is not a video: '' is not a valid floating point value.";
+  std::vector<std::string> inFolder{a, e};
+  std::vector<std::string> folderLines{
+      "\"" + f + "b.avi" + notAVideo,
+      "\"" + f + "c\\xE9.avi\" has a name that is not valid UTF-8."};
+  if (rootReadsAll)
+    inFolder.insert(inFolder.begin() + 1, d);
+  else
+    folderLines.push_back("\"" + d + "\" cannot be read: Permission denied.");
+  const auto join = [](std::vector<std::string> first, const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+  };
+
+  const struct {
+    const char* way;
+    std::function<void()> add;
+    std::vector<std::string> rows;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"command line",
+       [&] {
+         Start(std::vector<std::string>{good, notes, folder + "f", oddName, later});
+       },
+       join(join({good}, inFolder), {later}),
+       join(join({"\"" + notes + notAVideo}, folderLines),
+            {"\"" + folder + "odd\\xFF\\xFE.avi\" has a name that is not valid UTF-8."})},
+      {"Add Dir",
+       [&] {
+         Start();
+         shell.browseFolderAnswers = {QString::fromStdString(f)};
+         Dispatch([&] { ui().tbtnAddDir->click(); });
+       },
+       inFolder, folderLines},
+      {"drop",
+       [&] {
+         Start();
+         Drop({good, notes, folder + "f", later});
+       },
+       join(join({good}, inFolder), {later}), join({"\"" + notes + notAVideo}, folderLines)},
+      {"Add Files, taken second to last, then first",
+       [&] {
+         Start();
+         shell.openFilesAnswers = {{QString::fromStdString(good), QString::fromStdString(notes),
+                                    QString::fromStdString(folder + "loop.avi"),
+                                    QString::fromStdString(later)}};
+         Dispatch([&] { ui().tbtnAddFile->click(); });
+       },
+       {later, good},
+       {"\"" + notes + notAVideo,
+        "\"" + folder + "loop.avi\" cannot be read: Too many levels of symbolic links."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.way);
+    shell.messages.clear();
+    c.add();
+    EXPECT_EQ(Paths(), c.rows);
+    // One message at the end, a line for each file, the probe's own words kept.
+    ASSERT_EQ(shell.messages.size(), 1u);
+    std::string expected = "These files were not added to the Task List:\n";
+    for (const std::string& line : c.lines) expected += "\n" + line;
+    EXPECT_EQ(shell.messages[0].text.toStdString(), expected);
+    EXPECT_EQ(shell.messages[0].caption, "Files Not Added");
+    EXPECT_EQ(shell.messages[0].icon, MsgIcon::Information);
+    EXPECT_EQ(shell.messages[0].owner, &main());
+    EXPECT_TRUE(main().isVisible());
+    EXPECT_TRUE(ListBarEnabled());
+  }
+  fs::permissions(d, fs::perms::owner_all);
 }
 
 TEST_F(TaskListGuiTest, AddDirAddsTheFolderItselfOnly) {
@@ -235,20 +301,6 @@ TEST_F(TaskListGuiTest, AddDirAddsTheFolderItselfOnly) {
   EXPECT_EQ(Rows(), 0);
   EXPECT_FALSE(ListBarEnabled());
   EXPECT_TRUE(shell.messages.empty());
-}
-
-TEST_F(TaskListGuiTest, FailingProbeInAFolderLeavesNoRowAndStopsThere) {
-  Clip("a.avi");
-  Text("b.avi");
-  Clip("c.avi");
-  Start();
-  SetListBarEnabled(false);
-  shell.browseFolderAnswers = {QString::fromStdString(folder)};
-  Dispatch([&] { ui().tbtnAddDir->click(); });
-  EXPECT_EQ(Paths(), std::vector<std::string>{folder + "a.avi"});
-  ExpectOnlyErrorBox(kNoPlayTime);
-  EXPECT_TRUE(ListBarEnabled());
-  EXPECT_EQ(main().focusWidget(), &list());
 }
 
 TEST_F(TaskListGuiTest, PendingEventsRunBeforeEachFileOfAFolder) {
@@ -290,19 +342,6 @@ TEST_F(TaskListGuiTest, DropWhileTheListIsLockedAddsNothing) {
   EXPECT_EQ(Rows(), 0);
   EXPECT_FALSE(ui().panltvTask->isVisible());
   EXPECT_FALSE(ListBarEnabled());
-}
-
-TEST_F(TaskListGuiTest, FailingProbeInADropStopsThereAndTheDropEnds) {
-  const std::string good = Clip("good.avi");
-  Start();
-  SetListBarEnabled(false);
-  Drop({good, Text("bad.avi"), Clip("later.avi")});
-  EXPECT_EQ(Paths(), std::vector<std::string>{good});
-  ExpectOnlyErrorBox(kNoPlayTime);
-  EXPECT_TRUE(ListBarEnabled());
-  // The window takes the next drop as usual.
-  Drop({Clip("next.avi")});
-  EXPECT_EQ(Rows(), 2);
 }
 
 TEST_F(TaskListGuiTest, AwkwardNamesArriveWhole) {
@@ -349,20 +388,6 @@ TEST_F(TaskListGuiTest, AddFilesTakesSecondToLastThenFirst) {
   EXPECT_TRUE(shell.openFilesCalls[0].multiSelect);
   EXPECT_EQ(shell.openFilesCalls[0].filter, main().OpenDialog1().filter);
   EXPECT_TRUE(shell.messages.empty());
-}
-
-TEST_F(TaskListGuiTest, AddFilesProbesWhateverIsChosenAndStopsAtAFailure) {
-  const std::string first = Clip("first.avi"), second = Clip("second.avi");
-  Start();
-  SetListBarEnabled(false);
-  // Added in the order second, notes.txt (fails), then never last or first.
-  shell.openFilesAnswers = {{QString::fromStdString(first), QString::fromStdString(second),
-                             QString::fromStdString(Text("notes.txt")),
-                             QString::fromStdString(Clip("last.avi"))}};
-  Dispatch([&] { ui().tbtnAddFile->click(); });
-  EXPECT_EQ(Paths(), std::vector<std::string>{second});
-  ExpectOnlyErrorBox(kNoPlayTime);
-  EXPECT_TRUE(ListBarEnabled());
 }
 
 TEST_F(TaskListGuiTest, DuplicatePathAsksAndYesAddsAgain) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/Extensions.h"
+#include "tasks/SkippedFiles.h"
 #include "tasks/TaskList.h"
 
 namespace vuvide {
@@ -108,6 +109,45 @@ std::vector<bool> Flags(const std::string& marks) {
   std::vector<bool> flags;
   for (char c : marks) flags.push_back(c == '*');
   return flags;
+}
+
+TEST(SkippedFiles, NamesThatAreNoUtf8AreToldAndShownByteForByte) {
+  const struct {
+    std::string name;
+    bool valid;
+    std::string shown;
+  } cases[] = {
+      {"plain.avi", true, "plain.avi"},
+      {"Ünïcødé 日本 😀.avi", true, "Ünïcødé 日本 😀.avi"},
+      {"caf\xE9.avi", false, "caf\\xE9.avi"},                       // Latin-1
+      {"\xC0\xAF.avi", false, "\\xC0\\xAF.avi"},                    // overlong "/"
+      {"\xED\xA0\x80.avi", false, "\\xED\\xA0\\x80.avi"},           // a surrogate
+      {"\xF4\x90\x80\x80.avi", false, "\\xF4\\x90\\x80\\x80.avi"},  // above U+10FFFF
+      {"cut \xE6\x97", false, "cut \\xE6\\x97"},                    // a sequence cut short
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsValidUtf8(c.name), c.valid) << c.shown;
+    EXPECT_EQ(ShowablePath(c.name), c.shown);
+  }
+  EXPECT_EQ(CannotAddReason("/tmp/caf\xE9.avi"), "has a name that is not valid UTF-8.");
+}
+
+TEST(SkippedFiles, ALongListIsCutWithACount) {
+  std::vector<SkippedFile> skipped;
+  for (int i = 0; i < 25; ++i)
+    skipped.push_back({"/v/" + std::to_string(i) + ".avi", "cannot be read: Permission denied."});
+  const std::string text = SkippedFilesMessage(skipped);
+  EXPECT_EQ(
+      text.rfind("These files were not added to the Task List:\n\n\"/v/0.avi\" cannot be read: "
+                 "Permission denied.\n",
+                 0),
+      0u);
+  EXPECT_NE(text.find("\"/v/19.avi\""), std::string::npos);
+  EXPECT_EQ(text.find("\"/v/20.avi\""), std::string::npos);
+  EXPECT_EQ(text.substr(text.rfind('\n') + 1), "... and 5 more.");
+  EXPECT_EQ(SkippedFilesMessage({skipped[0]}),
+            "This file was not added to the Task List:\n\n\"/v/0.avi\" cannot be read: Permission "
+            "denied.");
 }
 
 TEST(TaskList, SelectedBlocksMoveByOneRow) {
