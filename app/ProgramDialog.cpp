@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QShowEvent>
+#include <QWindow>
 
 #include "app/MainForm.h"
 
@@ -16,13 +17,22 @@ ProgramDialog::ProgramDialog(TMainForm& mainForm, const QString& caption, int cl
   setFixedSize(clientWidth, clientHeight);
   setAttribute(Qt::WA_DeleteOnClose, false);
   setAttribute(Qt::WA_QuitOnClose, false);
+  // Modal to the main window: the window system keeps it above the main window and
+  // brings it forward when the main window is clicked.
+  setWindowModality(Qt::WindowModal);
 }
 
 void ProgramDialog::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (event->spontaneous()) return;
+  // The main window is the dialog's owner for the window system (not its Qt parent), so
+  // the dialog never drops behind it.
+  if (QWindow* window = windowHandle()) window->setTransientParent(main_.windowHandle());
+  // Centred frame on frame, as far as the window system has told the frame's size.
   const QRect owner = main_.frameGeometry();
-  move(owner.center() - QPoint(width() / 2, height() / 2));
+  const QSize frame = frameGeometry().size();
+  move(owner.topLeft() +
+       QPoint((owner.width() - frame.width()) / 2, (owner.height() - frame.height()) / 2));
   main_.setEnabled(false);
   FormShow();
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Base of the program's dialogs: a top-level window with a fixed client size, created
 // hidden at start-up and living until the program ends. Shown, it is centred over the
-// main window and disables it; closed by any means, it enables it again. The dialog
-// is not modal: nothing waits for it.
+// main window and disables it; closed by any means, it enables it again. Nothing waits
+// for the dialog, but it is modal to the main window and owned by it for the window
+// system, so it always stays above it.
 //
-// The dialog is deliberately not a child of the main window: a disabled parent would
+// The dialog is deliberately not a Qt child of the main window: a disabled parent would
 // disable it too.
 #include <QWidget>
 

@@ -86,11 +86,16 @@ QStringList QtShell::openFiles(QWidget* owner, const FileDialogSpec& spec) {
   return dialog.selectedFiles();
 }
 
-std::optional<QString> QtShell::saveFile(QWidget* owner, const FileDialogSpec& spec) {
-  QFileDialog dialog(owner);
+void SetUpSaveDialog(QFileDialog& dialog, const FileDialogSpec& spec) {
   SetUp(dialog, spec);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+}
+
+std::optional<QString> QtShell::saveFile(QWidget* owner, const FileDialogSpec& spec) {
+  QFileDialog dialog(owner);
+  SetUpSaveDialog(dialog, spec);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first();
 }

@@ -2,6 +2,8 @@
 // The real seams: Qt's dialogs, the desktop's opener and the system's power-off.
 #include "platform/Shell.h"
 
+class QFileDialog;
+
 namespace vuvide {
 
 class QtShell final : public Shell {
@@ -17,5 +19,9 @@ class QtShell final : public Shell {
 // "A|*.a;*.b|B|*.c" in the form Qt's dialogs take: "A (*.a *.b)", "B (*.c)".
 // "*.*" becomes "*" so that names without a dot are listed too.
 QStringList ToQtFilters(const QString& filter);
+
+// Sets up the output file dialog: types and default extension of spec. It asks no
+// question about an existing file: Start asks that, as the overwrite choice says.
+void SetUpSaveDialog(QFileDialog& dialog, const FileDialogSpec& spec);
 
 }  // namespace vuvide

@@ -173,6 +173,7 @@ void TSettingForm::BuildLayout() {
   for (QRadioButton* choice : {rdbAsk, rdbOverWrite, rdbRename}) OverwriteGroup->addButton(choice);
   // Exclusive only while a choice is selected: an exclusive group cannot be cleared.
   OverwriteGroup->setExclusive(false);
+  SetOverwriteTabStop();
 
   btnDefault = NewButton(this, "btnDefault", "&Load Default", QRect(16, 331, 89, 25));
   btnOK = NewButton(this, "btnOK", "&OK", QRect(208, 331, 75, 25));
@@ -199,10 +200,22 @@ void TSettingForm::ConnectHandlers() {
 }
 
 void TSettingForm::OverwriteChoiceToggled(QRadioButton* choice, bool selected) {
-  if (!selected) return;
-  for (QRadioButton* other : {rdbAsk, rdbOverWrite, rdbRename})
-    if (other != choice && other->isChecked()) other->setChecked(false);
-  OverwriteGroup->setExclusive(true);
+  if (selected) {
+    for (QRadioButton* other : {rdbAsk, rdbOverWrite, rdbRename})
+      if (other != choice && other->isChecked()) other->setChecked(false);
+    OverwriteGroup->setExclusive(true);
+  }
+  SetOverwriteTabStop();
+}
+
+void TSettingForm::SetOverwriteTabStop() {
+  // Tab enters the group at the selected choice, or at its first choice when none is
+  // selected; the arrow keys move between the choices.
+  QRadioButton* stop = rdbOverWrite;
+  for (QRadioButton* choice : {rdbOverWrite, rdbRename, rdbAsk})
+    if (choice->isChecked()) stop = choice;
+  for (QRadioButton* choice : {rdbAsk, rdbOverWrite, rdbRename})
+    choice->setFocusPolicy(choice == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void TSettingForm::ApplyOverwriteChoice(QRadioButton* choice, bool selected) {

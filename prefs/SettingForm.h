@@ -40,6 +40,7 @@ class TSettingForm : public ProgramDialog {
   void BuildLayout();
   void ConnectHandlers();
   void OverwriteChoiceToggled(QRadioButton* choice, bool selected);
+  void SetOverwriteTabStop();
   // Puts values into the controls in the record's order (the temp folder only when
   // withTempDir), the overwrite choices one by one as ApplyOverwriteChoice does.
   void ShowValues(const SettingsSnapshot& values, bool withTempDir = true);

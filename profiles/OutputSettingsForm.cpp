@@ -255,6 +255,9 @@ void TopSettingForm::FormCreate() {
   cmbBitrate->move(cmbBitrate->x(), cmbQuality->y());
   panLavc->resize(kPanelWidth, panLavc->height());
   panMP3->setGeometry(panLavc->x(), panMP3->y(), kPanelWidth, panMP3->height());
+  // Before any profile is loaded the audio codec is empty: its rule shows the audio
+  // bitrate panel alone, rather than both panels drawn over each other.
+  AudioCodecRule();
 }
 
 void TopSettingForm::FormShow() {

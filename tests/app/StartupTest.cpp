@@ -1,18 +1,21 @@
 // Start-up and close of the main window on a throw-away program folder.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWindow>
 #include <filesystem>
 
 #include "about/AboutForm.h"
 #include "app/Failure.h"
 #include "app/PictureButton.h"
 #include "platform/Guarded.h"
+#include "platform/QtShell.h"
 #include "prefs/IniFile.h"
 #include "prefs/SettingForm.h"
 #include "profiles/OutputSettingsForm.h"
@@ -184,6 +187,45 @@ TEST_F(StartupTest, FileDialogsAreSetUp) {
   EXPECT_TRUE(main().OpenDialog1().filter.startsWith("All Support Files(*.avi;"));
   EXPECT_EQ(main().SaveDialog1().defaultExtension, "avi");
   EXPECT_TRUE(main().SaveDialog1().filter.endsWith("FLV Files (*.flv)|*.flv|All Files (*.*)|*.*"));
+}
+
+TEST_F(StartupTest, TheSaveDialogLeavesTheQuestionAboutAnExistingFileToStart) {
+  Start();
+  QFileDialog dialog(&main());
+  SetUpSaveDialog(dialog, main().SaveDialog1());
+  EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+  EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_EQ(dialog.defaultSuffix(), "avi");
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(StartupTest, EveryDialogBelongsToTheMainWindowAndStaysCentredAboveIt) {
+  Start();
+  main().move(137, 91);
+  ProcessEvents();
+  const struct {
+    QAbstractButton* opener;
+    QWidget* dialog;
+  } dialogs[] = {{ui().tbtnSetting, program->SettingForm.get()},
+                 {ui().bbtnSetting, program->OpSettingForm.get()},
+                 {ui().tbtnAbout, program->AboutForm.get()}};
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.dialog->objectName().toStdString());
+    d.opener->click();
+    ProcessEvents();
+    ASSERT_TRUE(d.dialog->isVisible());
+    EXPECT_EQ(d.dialog->windowModality(), Qt::WindowModal);
+    ASSERT_NE(d.dialog->windowHandle(), nullptr);
+    EXPECT_EQ(d.dialog->windowHandle()->transientParent(), main().windowHandle());
+    EXPECT_FALSE(main().isEnabled());
+    const QPointF offset =
+        QRectF(d.dialog->frameGeometry()).center() - QRectF(main().frameGeometry()).center();
+    EXPECT_LE(std::abs(offset.x()), 1) << offset.x();
+    EXPECT_LE(std::abs(offset.y()), 1) << offset.y();
+    d.dialog->close();
+    ProcessEvents();
+    EXPECT_TRUE(main().isEnabled());
+  }
 }
 
 TEST_F(StartupTest, EveryControlHasAnAccessibleName) {

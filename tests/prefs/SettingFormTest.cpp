@@ -172,6 +172,31 @@ TEST_F(SettingFormTest, LayoutNamesCaptionsPositionsAndTabOrder) {
   }
 }
 
+TEST_F(SettingFormTest, TabEntersTheOverwriteGroupAtTheSelectedChoice) {
+  Start();
+  Open();
+  SettingControls f = form();
+  const struct {
+    QRadioButton* selected;  // none: the group holds no selection
+    QRadioButton* entered;
+  } cases[] = {{f.rdbAsk, f.rdbAsk},
+               {f.rdbRename, f.rdbRename},
+               {f.rdbOverWrite, f.rdbOverWrite},
+               {nullptr, f.rdbOverWrite}};
+  for (const auto& c : cases) {
+    for (QRadioButton* choice : {f.rdbAsk, f.rdbOverWrite, f.rdbRename})
+      f->ApplyOverwriteChoice(choice, choice == c.selected);
+    f.chkTurnoff->setFocus();
+    QTest::keyClick(f.chkTurnoff, Qt::Key_Tab);
+    EXPECT_EQ(f->focusWidget(), c.entered) << c.entered->objectName().toStdString();
+    // The next Tab leaves the group; Shift+Tab comes back to the same choice.
+    QTest::keyClick(f->focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(f->focusWidget(), f.edtTempDir);
+    QTest::keyClick(f.edtTempDir, Qt::Key_Backtab);
+    EXPECT_EQ(f->focusWidget(), c.entered);
+  }
+}
+
 TEST_F(SettingFormTest, EnterAndEscapeNeitherPressAButtonNorCloseTheDialog) {
   Start();
   Open();

@@ -129,8 +129,9 @@ TEST_F(OutputSettingsTest, WindowAndControlsAsCreated) {
   EXPECT_EQ(f.cmbBitrate->geometry(), f.cmbQuality->geometry());
   EXPECT_EQ(f.panLavc->geometry(), f.panMP3->geometry());
   EXPECT_EQ(f.panLavc->width(), 377);
+  // With no audio codec yet, only the audio bitrate panel shows: the two never overlap.
   EXPECT_FALSE(f.panLavc->isHidden());
-  EXPECT_FALSE(f.panMP3->isHidden());
+  EXPECT_TRUE(f.panMP3->isHidden());
   EXPECT_FALSE(f.cmbQuality->isHidden());
   EXPECT_TRUE(f.cmbBitrate->isHidden());
   EXPECT_TRUE(f.labBitrate->isHidden());
