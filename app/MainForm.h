@@ -103,6 +103,11 @@ class TMainForm : public QWidget {
   void imgStartClick();
   void imgStopClick();
 
+  // A termination signal asks the program to end: dialogs that wait for the user end
+  // as if cancelled, no new message waits for anyone, a running job ends as Stop ends
+  // it, and the window then closes as the user closes it (the preferences stored).
+  void CloseForSignal();
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -199,6 +204,8 @@ class TMainForm : public QWidget {
   bool JobInProgress = false;     // from the lock of a Start to its unlock
   bool CloseWhenJobEnds = false;  // the window was asked to close during a job
   int RememberedWidth = 0;
+
+  bool ClosingForSignal = false;  // nothing may wait for the user any more
 
   // ---- the adding operation that runs, and the files it could not add so far ----
   bool adding_ = false;

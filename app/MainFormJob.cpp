@@ -1,7 +1,9 @@
 // Start, Stop and the job's view: the window checks what the user gave, hands the job a
 // plan and shows what the job reports. The job itself is engine/Job.h.
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,8 +72,9 @@ void TMainForm::ConnectJob() {
     JobInProgress = false;
     close();
   });
-  handle(&Job::openFolderRequested,
-         [this](const QString& folder) { shell_.shellOpen(this, folder); });
+  handle(&Job::openFolderRequested, [this](const QString& folder) {
+    if (!ClosingForSignal) shell_.shellOpen(this, folder);
+  });
 }
 
 // ---- what the job reports ----
@@ -89,6 +92,8 @@ void TMainForm::ShowProgress(int current, int total) {
 }
 
 void TMainForm::ShowJobMessage(const JobMessage& message) {
+  // The program is ending on a signal: the job's log keeps the result.
+  if (ClosingForSignal) return;
   MessageRequest request = Request(this, message.text, message.caption, MsgIcon::Information);
   if (message.kind == JobMessage::Kind::CannotStart) request.icon = MsgIcon::None;
   if (message.kind == JobMessage::Kind::Failure) request.icon = MsgIcon::Error;
@@ -242,6 +247,22 @@ bool TMainForm::StopJobBeforeClose() {
   CloseWhenJobEnds = true;
   imgStopClick();
   return true;
+}
+
+void TMainForm::CloseForSignal() {
+  ClosingForSignal = true;
+  // Message boxes and file dialogs return as if cancelled, the newest first; the
+  // program's own dialogs close.
+  for (QWidget* last = nullptr; QWidget* modal = QApplication::activeModalWidget();) {
+    if (modal == last) break;  // one that will not go
+    last = modal;
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+  }
+  // A running job is stopped first and the window closes once it has ended.
+  close();
 }
 
 }  // namespace vuvide

@@ -10,7 +10,9 @@
 #include "app/Application.h"
 #include "app/MainForm.h"
 #include "app/PathRoutines.h"
+#include "app/QuitSignals.h"
 #include "app/Skin.h"
+#include "platform/Guarded.h"
 #include "platform/QtShell.h"
 #include "prefs/SettingForm.h"
 #include "profiles/OutputSettingsForm.h"
@@ -33,6 +35,17 @@ std::vector<std::string> ArgumentBytes(const QStringList& arguments) {
   return bytes;
 }
 
+int RunUntilClosed(Program& program, int& signal) {
+  QuitSignals quitSignals;
+  TMainForm& window = *program.MainForm;
+  QObject::connect(&quitSignals, &QuitSignals::received, &window, [&window] {
+    RunGuarded(window.shell(), &window, [&window] { window.CloseForSignal(); });
+  });
+  const int status = Application::exec();
+  signal = quitSignals.Received();
+  return status;
+}
+
 int RunProgram(int argc, char** argv) {
   // File names reach the media library as wide texts; that needs the user's locale.
   std::setlocale(LC_ALL, "");
@@ -44,15 +57,23 @@ int RunProgram(int argc, char** argv) {
   // The parameters as the system gave them (Qt has taken its own out): a name that is no
   // valid UTF-8 must reach the task list as it is, to be told as such.
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
-  Program program(shell, AddTrailingBackslash(QCoreApplication::applicationDirPath().toStdString()),
-                  arguments);
-  // The main window opens centred on the screen.
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    program.MainForm->move(area.center() - program.MainForm->rect().center());
+  int status = 0;
+  int signal = 0;
+  {
+    Program program(shell,
+                    AddTrailingBackslash(QCoreApplication::applicationDirPath().toStdString()),
+                    arguments);
+    // The main window opens centred on the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      program.MainForm->move(area.center() - program.MainForm->rect().center());
+    }
+    program.MainForm->show();
+    status = RunUntilClosed(program, signal);
   }
-  program.MainForm->show();
-  return Application::exec();
+  // The windows are gone, the job and its files with them.
+  EndBySignal(signal);
+  return status;
 }
 
 }  // namespace vuvide

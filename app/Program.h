@@ -30,6 +30,11 @@ struct Program {
 // Parameters given as texts, as UTF-8 bytes.
 std::vector<std::string> ArgumentBytes(const QStringList& arguments);
 
+// Runs the message loop until the main window (shown) has closed. SIGTERM, SIGINT and
+// SIGHUP close it as CloseForSignal() says; signal is then the last of them, else 0.
+// Returns the loop's exit code.
+int RunUntilClosed(Program& program, int& signal);
+
 // Starts the program: creates the windows, shows the main window and runs the
 // message loop until it closes. Returns the exit code.
 int RunProgram(int argc, char** argv);

@@ -1,0 +1,122 @@
+// The termination signals against the real program code in a process of its own: the
+// driver runs the window with a job on the fake encoder, and the test signals it in the
+// middle of a run, or while it waits for the user.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "prefs/IniFile.h"
+#include "tests/engine/FakeEncoderScript.h"
+#include "tests/support/ReadFile.h"
+#include "tests/support/TempAppDir.h"
+
+extern char** environ;
+
+namespace vuvide::test {
+namespace {
+namespace fs = std::filesystem;
+
+// How long a driver may take for anything at all: only a driver that hangs reaches it.
+constexpr auto kPatience = std::chrono::minutes(2);
+
+// Waits until path exists or the driver has ended; true when the file came.
+bool WaitForFile(const std::string& path, pid_t driver) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!fs::exists(path)) {
+    int status = 0;
+    if (waitpid(driver, &status, WNOHANG) == driver) return false;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Waits for the driver's end and gives its wait status; a driver that does not end is
+// killed, and the status then says so.
+int WaitForEnd(pid_t driver) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  int status = 0;
+  while (waitpid(driver, &status, WNOHANG) != driver) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(driver, SIGKILL);
+      waitpid(driver, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return status;
+}
+
+bool ProcessGone(pid_t pid) {
+  return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+TEST(SignalTest, TheSignalsEndAJobAsStopDoesAndCloseTheProgramAsTheUserWould) {
+  const std::string conversion = FakeBanner() + "chunk Pos:   5.0s\\r\noutput\n";
+  const std::string hanging = "partial\npid encoder-pid\ntouch running\nhang\n";
+  const struct {
+    const char* what;
+    const char* mode;
+    int signal;
+    std::vector<std::string> scripts;  // of the encoder's runs, in order
+    const char* marker;                // appears once the moment to signal has come
+  } cases[] = {
+      {"SIGTERM during the join", "job", SIGTERM, {conversion, conversion, hanging}, "running"},
+      {"SIGINT during a conversion", "job", SIGINT, {conversion, hanging}, "running"},
+      {"SIGHUP while the window waits", "idle", SIGHUP, {}, "ready"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempAppDir app;
+    app.copyShippedProfiles();
+    InstallFakeEncoder(app);
+    for (std::size_t run = 0; run < c.scripts.size(); ++run)
+      WriteFakeScript(app, c.scripts[run], static_cast<int>(run));
+    for (const char* input : {"in/clip 0.wmv", "in/clip 1.wmv"}) app.write(input, "a video");
+    const std::string output = app.write("out/holiday.wmv", "the user's video");
+    fs::create_directories(app.path() + "work");
+    setenv("XDG_STATE_HOME", (app.path() + "state").c_str(), 1);
+
+    std::string folder = app.path();
+    std::string mode = c.mode;
+    char* arguments[] = {const_cast<char*>(VUVIDE_SIGNAL_DRIVER), folder.data(), mode.data(),
+                         nullptr};
+    pid_t driver = 0;
+    ASSERT_EQ(posix_spawn(&driver, VUVIDE_SIGNAL_DRIVER, nullptr, nullptr, arguments, environ), 0);
+    const bool cameToTheMoment = WaitForFile(app.path() + c.marker, driver);
+    if (cameToTheMoment) kill(driver, c.signal);
+    const int status = WaitForEnd(driver);
+    ASSERT_TRUE(cameToTheMoment) << "the moment to signal never came";
+
+    // The encoder was killed and reaped, and the job's files went with it.
+    if (fs::exists(app.path() + "encoder-pid")) {
+      const pid_t encoder = std::stoi(ReadFile(app.path() + "encoder-pid"));
+      EXPECT_TRUE(ProcessGone(encoder));
+      if (!ProcessGone(encoder)) kill(encoder, SIGKILL);
+    }
+    // It ended, by the signal it was sent, once it had done what the signal asks.
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+    EXPECT_TRUE(fs::is_empty(app.path() + "work"));
+    // The user's output is as it was, and nothing lies beside it.
+    EXPECT_EQ(ReadFile(output), "the user's video");
+    std::vector<std::string> outFolder;
+    for (const auto& entry : fs::directory_iterator(app.path() + "out"))
+      outFolder.push_back(entry.path().filename().string());
+    EXPECT_EQ(outFolder, std::vector<std::string>{"holiday.wmv"});
+    // The window closed as the user closes it: the preferences are stored.
+    EXPECT_EQ(ReadIniString(app.preferences(), "Main", "Output File", "<missing>"),
+              c.mode == std::string("job") ? output : "");
+  }
+}
+
+}  // namespace
+}  // namespace vuvide::test
