@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <functional>
@@ -116,7 +117,11 @@ void TMainForm::RunAdding(const std::function<void()>& add) {
   message.caption = kSkippedFilesCaption;
   message.icon = MsgIcon::Information;
   skipped_.clear();
-  shell_.messageBox(message);
+  // At start-up the message waits until the window it belongs to is on screen.
+  if (isVisible())
+    shell_.messageBox(message);
+  else
+    QTimer::singleShot(0, this, [this, message] { shell_.messageBox(message); });
 }
 
 void TMainForm::AddFile(const std::string& path) {

@@ -30,7 +30,10 @@ void ProgramDialog::showEvent(QShowEvent* event) {
   if (QWindow* window = windowHandle()) window->setTransientParent(main_.windowHandle());
   // Centred frame on frame, as far as the window system has told the frame's size.
   const QRect owner = main_.frameGeometry();
-  const QSize frame = frameGeometry().size();
+  QSize frame = frameGeometry().size();
+  // Before its first showing the frame is not known yet: it is drawn as the main
+  // window's is.
+  if (frame == size()) frame += main_.frameGeometry().size() - main_.size();
   move(owner.topLeft() +
        QPoint((owner.width() - frame.width()) / 2, (owner.height() - frame.height()) / 2));
   main_.setEnabled(false);
