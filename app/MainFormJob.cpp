@@ -61,6 +61,7 @@ void TMainForm::ConnectJob() {
     ltvItemData record;
     record.StatusText() = status.toStdString();
     tasks_->WriteRow(row, kStatusItem, record);
+    if (status == "Converting") ShowRowAtWork(row);
   });
   handle(&Job::told, [this](const JobMessage& message) { ShowJobMessage(message); });
   // The seam asks the system to power off (no force); its result does not matter.
@@ -85,6 +86,7 @@ void TMainForm::ShowProgress(int current, int total) {
   pgbTotal->setValue(total);
   labCurProgress->setText(Text(PercentText(current)));
   labTotalProgress->setText(Text(PercentText(total)));
+  if (JobInProgress) ShowPercentInTitle(total);
 }
 
 void TMainForm::ShowJobMessage(const JobMessage& message) {
@@ -105,6 +107,8 @@ void TMainForm::LockJobControls() {
   imgStop->show();
   tbtnSetting->setEnabled(false);
   ltvTask->setEnabled(false);
+  tbtnUndo->setEnabled(false);
+  ShowPercentInTitle(0);
 }
 
 void TMainForm::UnlockJobControls() {
@@ -114,6 +118,8 @@ void TMainForm::UnlockJobControls() {
   imgStop->hide();
   tbtnSetting->setEnabled(true);
   ltvTask->setEnabled(true);
+  UpdateUndoButton();
+  ShowPercentInTitle(-1);
 }
 
 bool TMainForm::CheckStart() {
