@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include "about/AboutForm.h"
 #include "about/ProgramInfo.h"
 #include "app/MainForm.h"
 #include "app/PathElision.h"
@@ -19,6 +20,8 @@
 #include "app/Skin.h"
 #include "engine/Job.h"
 #include "platform/Guarded.h"
+#include "prefs/SettingForm.h"
+#include "profiles/OutputSettingsForm.h"
 #include "tasks/TaskModel.h"
 #include "tasks/TaskSummary.h"
 
@@ -125,8 +128,13 @@ void TMainForm::ShowPercentInTitle(int percent) {
 }
 
 void TMainForm::NotifyJobEnded(const JobOutcome& outcome) {
-  // A user at the program reads its message box; one who is elsewhere gets a note.
-  if (QApplication::activeWindow() && !isMinimized()) return;
+  // A user at the program (this window, one of its dialogs or a box it owns) reads its
+  // message box; one who is elsewhere gets a note.
+  if (!isMinimized())
+    for (QWidget* window = QApplication::activeWindow(); window;
+         window = window->parentWidget() ? window->parentWidget()->window() : nullptr)
+      if (window == this || window == OpSettingForm || window == SettingForm || window == AboutForm)
+        return;
   const QString name = QFileInfo(outcome.output).fileName();
   Notification note;
   switch (outcome.result) {
