@@ -210,9 +210,6 @@ bool TaskModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int r
   // model has no removeRows(), which is what keeps a finished move from deleting rows.
   if (order.empty()) return true;
   Reorder(order);
-  const auto first =
-      static_cast<int>(std::find(order.begin(), order.end(), moved.front()) - order.begin());
-  emit rowsDragged(first, first + static_cast<int>(moved.size()) - 1);
   return true;
 }
 

@@ -55,10 +55,6 @@ class TaskModel final : public QAbstractTableModel {
   // to position i. Selections and the current row follow their rows.
   void Reorder(const std::vector<int>& order);
 
- signals:
-  // Rows were moved by dragging them; first and last are their new positions.
-  void rowsDragged(int first, int last);
-
  private:
   struct Row {
     std::string caption;
