@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "about/LinkAccessible.h"
 #include "about/ProgramInfo.h"
 #include "app/MainForm.h"
 #include "app/Skin.h"
@@ -49,6 +50,7 @@ int After(const QLabel* caption, int left) {
 }  // namespace
 
 LinkLabel::LinkLabel(QWidget* parent, const char* name, bool underlined) : QLabel(parent) {
+  InstallLinkAccessibility();
   setObjectName(name);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
@@ -100,7 +102,6 @@ TAboutForm::TAboutForm(TMainForm& mainForm)
   Image1 = NewLabel(this, "Image1");
   Image1->setGeometry(0, 0, kClientWidth, kClientHeight);
   Image1->setPixmap(RenderArtworkFor(this, "about-back", Image1->size()));
-  Image1->setAccessibleName("About");
 
   labProgramName = NewLabel(this, "labProgramName");
   QFont nameFont("Verdana");

@@ -52,10 +52,11 @@ constexpr std::array<int, 4> kColumnWidths{350, 90, 80, 150};
 // Buttons that the skin leaves alone carry this tag value.
 constexpr int kUnskinnedTag = 9999;
 
+// Panels only lay the window out: a screen reader has nothing to say of them, unless
+// they are given a name that tells what they group.
 QFrame* NewPanel(QWidget* parent, const char* name) {
   auto* panel = new QFrame(parent);
   panel->setObjectName(name);
-  panel->setAccessibleName(name);
   return panel;
 }
 
@@ -63,7 +64,7 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, int x, 
                  int width = -1) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
-  label->setAccessibleName(text.isEmpty() ? QString(name) : text);
+  if (!text.isEmpty()) label->setAccessibleName(text);
   if (width > 0) {
     label->setGeometry(x, y, width, 17);
   } else {
@@ -148,6 +149,7 @@ void TMainForm::BuildLayout() {
 void TMainForm::BuildToolbar() {
   panToolbar = NewPanel(this, "panToolbar");
   panToolbar->setFixedHeight(kToolbarHeight);
+  panToolbar->setAccessibleName("Toolbar");
   const QRect first(8, 8, 89, 38);
   const auto at = [&](int i) { return first.translated(i * 93, 0); };
   tbtnAddFile = NewFlatButton(panToolbar, "tbtnAddFile", "Add Files", at(0), true);
@@ -191,6 +193,12 @@ void TMainForm::BuildTaskArea() {
   ltvTask->header()->setSectionsClickable(false);
   ltvTask->header()->setSectionsMovable(false);
   ltvTask->header()->setStretchLastSection(false);
+  // Rows are dragged into order within the list; files dragged in from elsewhere are
+  // left to the window, which adds them.
+  ltvTask->setDragDropMode(QAbstractItemView::InternalMove);
+  ltvTask->setDefaultDropAction(Qt::MoveAction);
+  ltvTask->setDragDropOverwriteMode(false);
+  ltvTask->setDropIndicatorShown(true);
   ltvTask->installEventFilter(this);
   listColumn->addWidget(ltvTask, 1);
 
@@ -203,6 +211,9 @@ void TMainForm::BuildTaskArea() {
   tbtnClear = listBarButton("tbtnClear", "Clear", 125);
   tbtnUp = listBarButton("tbtnUp", "Move Up", 229);
   tbtnDown = listBarButton("tbtnDown", "Move Down", 334);
+  tbtnUndo = listBarButton("tbtnUndo", "Undo", 438);
+  Panel2->setAccessibleName("List buttons");
+  BuildListStatus();
   listColumn->addWidget(Panel2);
 
   ppmTask = new QMenu(this);
@@ -231,6 +242,7 @@ void TMainForm::BuildBottomBar() {
   // Setup view.
   panBottomCenter = NewPanel(panBottom, "panBottomCenter");
   panBottomCenter->setFixedWidth(kViewPanelWidth);
+  panBottomCenter->setAccessibleName("Output");
   auto* profileLabel = NewLabel(panBottomCenter, "labProfile", "Profile:", 10, 13);
   cmbProfile = new QComboBox(panBottomCenter);
   cmbProfile->setObjectName("cmbProfile");
@@ -254,6 +266,7 @@ void TMainForm::BuildBottomBar() {
   // Job view, in the same place.
   panBottomLeft = NewPanel(panBottom, "panBottomLeft");
   panBottomLeft->setFixedWidth(kViewPanelWidth);
+  panBottomLeft->setAccessibleName("Progress");
   labProcessTitle = NewLabel(panBottomLeft, "labProcessTitle", "Converting (Prepare):", 10, 6, 170);
   labConvertingFile = NewLabel(panBottomLeft, "labConvertingFile", "No File", 180, 6, 176);
   labConvertingFile->setAccessibleName("Current File");
@@ -296,10 +309,12 @@ void TMainForm::BuildBottomBar() {
   Image9->installEventFilter(this);
   imgStart = new PictureButton(panLogo);
   imgStart->setObjectName("imgStart");
+  imgStart->setText("Start");
   imgStart->setAccessibleName("Start");
   imgStart->setGeometry(25, 7, 133, 65);
   imgStop = new PictureButton(panLogo);
   imgStop->setObjectName("imgStop");
+  imgStop->setText("Stop");
   imgStop->setAccessibleName("Stop");
   imgStop->setGeometry(24, 7, 133, 65);
   imgStop->hide();
@@ -337,6 +352,7 @@ void TMainForm::ConnectHandlers() {
   ConnectButtons();
   ConnectTaskList();
   ConnectJob();
+  ConnectDesktop();
 }
 
 void TMainForm::FormCreate(const std::vector<std::string>& arguments) {
@@ -362,6 +378,7 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments) {
   openDialog1_.filter = QString::fromStdString(OpenDialogFilter());
   openDialog1_.multiSelect = true;
   openDialog1_.mustExist = true;
+  LastFolder = ReadIniString(preferencesFile_, prefs::kMain, prefs::kLastFolder, "");
   // 8: the profile chooser, in name order.
   for (const auto& name : ListProfileNames(appDir_))
     cmbProfile->addItem(QString::fromStdString(name));
@@ -395,6 +412,7 @@ void TMainForm::FormClose() {
   const std::string& file = preferencesFile_;
   WriteIniInteger(file, prefs::kMain, prefs::kProfile, cmbProfile->currentIndex());
   WriteIniString(file, prefs::kMain, prefs::kOutputFile, edtOutputFile->text().toStdString());
+  if (!LastFolder.empty()) WriteIniString(file, prefs::kMain, prefs::kLastFolder, LastFolder);
 }
 
 QString TMainForm::OutputFileText() const {

@@ -23,6 +23,7 @@
 #include "platform/Shell.h"
 #include "tasks/SkippedFiles.h"
 #include "tasks/TaskRow.h"
+#include "tasks/TaskUndo.h"
 
 class QAction;
 class QComboBox;
@@ -40,6 +41,7 @@ namespace vuvide {
 class EncoderRunner;
 class Job;
 struct JobMessage;
+struct JobOutcome;
 class PictureButton;
 class TaskModel;
 class TopSettingForm;
@@ -181,6 +183,28 @@ class TMainForm : public QWidget {
   // stopped; the window closes once the job has ended.
   bool StopJobBeforeClose();
 
+  // ---- keys, undo, the list's status line, the job in the title and in a desktop
+  // notification, the folders file dialogs start in (MainFormDesktop.cpp) ----
+  void BuildListStatus();
+  void ConnectDesktop();
+  void tbtnUndoClick();
+  void UpdateUndoButton();
+  void UpdateTaskSummary();
+  // Selects the row being converted and scrolls it into view.
+  void ShowRowAtWork(int row);
+  // The title with the job's total percentage before it; the plain title for -1.
+  void ShowPercentInTitle(int percent);
+  // Tells a user who is not at the window how the job ended.
+  void NotifyJobEnded(const JobOutcome& outcome);
+  // The folder a file dialog of the task list starts in, and remembering the one used.
+  QString StartFolder() const;
+  void RememberFolder(const QString& folder);
+  // Where Browser opens: the output's folder with its name proposed.
+  QString BrowserStartPath() const;
+  // Removes the flagged rows, or all, keeping them for one undo.
+  void RemoveRowsKeepingUndo(const std::vector<bool>& which);
+  void RemoveAllKeepingUndo();
+
   Shell& shell_;
   std::string appDir_;
   std::string encoderPath_;
@@ -204,6 +228,8 @@ class TMainForm : public QWidget {
   bool JobInProgress = false;     // from the lock of a Start to its unlock
   bool CloseWhenJobEnds = false;  // the window was asked to close during a job
   int RememberedWidth = 0;
+  TaskUndo Undo;           // the rows the last Delete or Clear removed
+  std::string LastFolder;  // the folder the task list's file dialogs last used
 
   bool ClosingForSignal = false;  // nothing may wait for the user any more
 
@@ -230,6 +256,8 @@ class TMainForm : public QWidget {
   QToolButton* tbtnClear = nullptr;
   QToolButton* tbtnUp = nullptr;
   QToolButton* tbtnDown = nullptr;
+  QToolButton* tbtnUndo = nullptr;
+  QLabel* labTaskSummary = nullptr;  // number of files and their total length
   QMenu* ppmTask = nullptr;
   QAction* Open1 = nullptr;
   QAction* AddFiles1 = nullptr;

@@ -103,14 +103,12 @@ void TMainForm::LoadArtwork() {
   Image12->setPixmap(RenderArtworkFor(Image12, "welcome-back", Image12->size()));
   Image13->setGeometry(24, 44, 370, 300);
   Image13->setPixmap(RenderArtworkFor(Image13, "welcome-picture", Image13->size()));
-  Image12->setAccessibleName("Welcome");
-  Image12->setAccessibleDescription(
+  // The pictures only decorate: a screen reader passes them by. The welcome panel says
+  // what its pictures show.
+  panltvTask->setAccessibleDescription(
       "Join several videos into one, in three steps: add your videos, choose the output, "
       "press Start.");
-  Image13->setAccessibleName("Three videos joined into one");
   for (QLabel* picture : {Image9, imgBottomBack, Image12, Image13}) KeepPictureColours(picture);
-  Image9->setAccessibleName("Image9");
-  imgBottomBack->setAccessibleName("imgBottomBack");
 }
 
 void TMainForm::ConnectButtons() {
@@ -150,7 +148,9 @@ void TMainForm::Image1MouseMove() {
 }
 
 void TMainForm::bbtnBrowserClick() {
-  if (const auto chosen = shell_.saveFile(this, saveDialog1_)) edtOutputFile->setText(*chosen);
+  FileDialogSpec dialog = saveDialog1_;
+  dialog.startPath = BrowserStartPath();
+  if (const auto chosen = shell_.saveFile(this, dialog)) edtOutputFile->setText(*chosen);
 }
 
 void TMainForm::bbtnOpenClick() {

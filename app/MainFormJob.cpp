@@ -64,6 +64,7 @@ void TMainForm::ConnectJob() {
     ltvItemData record;
     record.StatusText() = status.toStdString();
     tasks_->WriteRow(row, kStatusItem, record);
+    if (status == "Converting") ShowRowAtWork(row);
   });
   handle(&Job::told, [this](const JobMessage& message) { ShowJobMessage(message); });
   // The seam asks the system to power off (no force); its result does not matter.
@@ -89,6 +90,7 @@ void TMainForm::ShowProgress(int current, int total) {
   pgbTotal->setValue(total);
   labCurProgress->setText(Text(PercentText(current)));
   labTotalProgress->setText(Text(PercentText(total)));
+  if (JobInProgress) ShowPercentInTitle(total);
 }
 
 void TMainForm::ShowJobMessage(const JobMessage& message) {
@@ -111,6 +113,8 @@ void TMainForm::LockJobControls() {
   imgStop->show();
   tbtnSetting->setEnabled(false);
   ltvTask->setEnabled(false);
+  tbtnUndo->setEnabled(false);
+  ShowPercentInTitle(0);
 }
 
 void TMainForm::UnlockJobControls() {
@@ -120,6 +124,8 @@ void TMainForm::UnlockJobControls() {
   imgStop->hide();
   tbtnSetting->setEnabled(true);
   ltvTask->setEnabled(true);
+  UpdateUndoButton();
+  ShowPercentInTitle(-1);
 }
 
 bool TMainForm::CheckStart() {

@@ -1,6 +1,7 @@
 // The task list of the main window: adding, removing, ordering and opening rows. The
 // rows live in the TaskModel; ltvTask shows it.
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QItemSelection>
@@ -203,7 +204,10 @@ void TMainForm::TakeCommandLine(const std::vector<std::string>& arguments) {
 }
 
 void TMainForm::tbtnAddFileClick() {
-  const QStringList files = shell_.openFiles(this, openDialog1_);
+  FileDialogSpec dialog = openDialog1_;
+  dialog.startPath = StartFolder();
+  const QStringList files = shell_.openFiles(this, dialog);
+  if (!files.isEmpty()) RememberFolder(QFileInfo(files.first()).absolutePath());
   RunAdding([&] {
     for (std::size_t i : DialogAddOrder(static_cast<std::size_t>(files.size())))
       AddOneFile(files[static_cast<qsizetype>(i)].toStdString());
@@ -213,7 +217,8 @@ void TMainForm::tbtnAddFileClick() {
 
 void TMainForm::tbtnAddDirClick() {
   const std::optional<QString> folder =
-      shell_.browseFolder(this, "Add a directory to the Task List");
+      shell_.browseFolder(this, "Add a directory to the Task List", StartFolder());
+  if (folder) RememberFolder(*folder);
   RunAdding([&] {
     if (folder) AddFolder(folder->toStdString());
   });
@@ -245,15 +250,14 @@ void TMainForm::SetListBarButtonsEnabled(bool enabled) {
   for (QToolButton* button : {tbtnUp, tbtnDown, tbtnRemove, tbtnClear}) button->setEnabled(enabled);
 }
 
+// Removed rows are kept for one undo (MainFormDesktop.cpp).
 void TMainForm::tbtnRemoveClick() {
-  const std::vector<bool> selected = SelectedRows();
-  for (int i = static_cast<int>(selected.size()) - 1; i >= 0; --i)
-    if (selected[static_cast<std::size_t>(i)]) tasks_->Remove(i);
+  RemoveRowsKeepingUndo(SelectedRows());
   if (tasks_->Count() == 0) SetListBarButtonsEnabled(false);
 }
 
 void TMainForm::tbtnClearClick() {
-  tasks_->Clear();
+  RemoveAllKeepingUndo();
   SetListBarButtonsEnabled(false);
 }
 

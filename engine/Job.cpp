@@ -98,6 +98,7 @@ bool RunEnd::Succeeded() const {
 
 Job::Job(EncoderRunner& runner, QObject* parent) : QObject(parent), runner_(runner) {
   qRegisterMetaType<JobMessage>();
+  qRegisterMetaType<JobOutcome>();
   timerTime_ = new QTimer(this);
   timerTime_->setObjectName("timerTime");
   timerTime_->setInterval(1000);
@@ -119,6 +120,7 @@ void Job::Run(const JobPlan& plan) {
   if (inProgress_) return;
   inProgress_ = true;
   plan_ = plan;
+  outputName_ = plan.output;
   encoderPath_ = plan.encoderPath;
   log_ = JobLog();
   log_.Open(plan.logFolder);
@@ -253,10 +255,15 @@ void Job::RemoveJobFiles() {
   jobFolder_.clear();
 }
 
+void Job::ReportEnd(JobOutcome::Result result, const QString& detail) {
+  emit ended({result, Q(outputName_), detail});
+}
+
 void Job::EndJob(JobMessage message, int state, const std::string& result) {
   timerTime_->stop();
   RemoveJobFiles();
   log_.Result(result);
+  ReportEnd(JobOutcome::Result::Failed, message.text.section("\n\n", 0, 0));
   emit told(message);
   emit viewChanged(false);
   state_ = state;
@@ -334,6 +341,7 @@ std::string Job::RunConversionPass() {
       SetRowStatus(row, "Stop");
       RemoveJobFiles();
       log_.Result("the conversion was cancelled");
+      ReportEnd(JobOutcome::Result::Cancelled);
       emit told({JobMessage::Kind::Information, "The Coversion is canceled.", "Cancel", {}});
       emit viewChanged(false);
       return {};
@@ -387,6 +395,7 @@ void Job::RunJoiningPass(const std::string& options, const std::string& tempFold
   std::string output = plan_.output;
   if (FileExists(output) && plan_.renameExisting)
     output = FreeRenamedOutput(output, plan_.outputExtension);
+  outputName_ = output;
   const std::string line = JoiningCommandLine(intermediates, output, options);
 
   double position = 0;
@@ -422,6 +431,7 @@ void Job::RunJoiningPass(const std::string& options, const std::string& tempFold
     RemoveJobFiles();
     removeUnfinishedOutput();
     log_.Result("the joining was cancelled");
+    ReportEnd(JobOutcome::Result::Cancelled);
     emit told({JobMessage::Kind::Information, "The Joining is canceled.", "Cancel", {}});
     emit viewChanged(false);
     state_ = jsIdle;
@@ -456,6 +466,7 @@ void Job::RunJoiningPass(const std::string& options, const std::string& tempFold
   setAllRows("Complete", true);
   RemoveJobFiles();
   log_.Result("completed: " + output);
+  ReportEnd(JobOutcome::Result::Completed);
 
   if (plan_.turnOff) {
     emit turnOffRequested();

@@ -39,6 +39,14 @@ struct JobMessage {
   QString logPath;  // the job's log; empty when none could be written
 };
 
+// How a job ended, for telling a user who is elsewhere.
+struct JobOutcome {
+  enum class Result { Completed, Failed, Cancelled };
+  Result result = Result::Completed;
+  QString output;  // the output file; the new name when an existing one was kept
+  QString detail;  // a failure's first paragraph: what failed and why
+};
+
 // How one encoder run ended.
 struct RunEnd {
   bool started = false;
@@ -96,6 +104,8 @@ class Job : public QObject {
   void turnOffRequested();
   void closeRequested();
   void openFolderRequested(const QString& folder);
+  // The job has ended: comes before its message and its completion actions.
+  void ended(const vuvide::JobOutcome& outcome);
 
  private:
   std::string RunConversionPass();
@@ -104,6 +114,7 @@ class Job : public QObject {
   // job's files go, the message is shown and the setup view returns.
   void EndJob(JobMessage message, int state, const std::string& result);
   void SetRowStatus(int row, const char* status);
+  void ReportEnd(JobOutcome::Result result, const QString& detail = {});
   void RemoveJobFiles();
   // A failure told with the path of the job's log (when there is one).
   JobMessage FailureMessage(const std::string& text) const;
@@ -114,7 +125,8 @@ class Job : public QObject {
   JobPlan plan_;
   JobLog log_;
   std::string encoderPath_;
-  std::string jobFolder_;  // the job's own folder inside the temp folder
+  std::string jobFolder_;   // the job's own folder inside the temp folder
+  std::string outputName_;  // where the join writes: the output, or its new name
   std::string positionText_;
   int state_ = jsIdle;
   bool inProgress_ = false;
@@ -127,3 +139,4 @@ class Job : public QObject {
 }  // namespace vuvide
 
 Q_DECLARE_METATYPE(vuvide::JobMessage)
+Q_DECLARE_METATYPE(vuvide::JobOutcome)

@@ -10,6 +10,9 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "about/ProgramInfo.h"
+#include "platform/DesktopNotifier.h"
+
 namespace vuvide {
 
 QStringList ToQtFilters(const QString& filter) {
@@ -74,6 +77,14 @@ void SetUp(QFileDialog& dialog, const FileDialogSpec& spec) {
   dialog.setDefaultSuffix(spec.defaultExtension);
   dialog.setOption(QFileDialog::ReadOnly, false);
   dialog.setSizeGripEnabled(true);
+  if (spec.startPath.isEmpty()) return;
+  const QFileInfo start(spec.startPath);
+  if (start.isDir()) {
+    dialog.setDirectory(start.absoluteFilePath());
+  } else {
+    dialog.setDirectory(start.absolutePath());
+    dialog.selectFile(start.fileName());
+  }
 }
 }  // namespace
 
@@ -100,9 +111,13 @@ std::optional<QString> QtShell::saveFile(QWidget* owner, const FileDialogSpec& s
   return dialog.selectedFiles().first();
 }
 
-std::optional<QString> QtShell::browseFolder(QWidget* owner, const QString& text) {
-  // The tree starts at the desktop, with nothing chosen in advance.
-  QString start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+std::optional<QString> QtShell::browseFolder(QWidget* owner, const QString& text,
+                                             const QString& startFolder) {
+  // The tree starts in the given folder, else at the desktop with nothing chosen in
+  // advance.
+  QString start = startFolder;
+  if (start.isEmpty() || !QFileInfo(start).isDir())
+    start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
   if (start.isEmpty() || !QFileInfo(start).isDir()) start = QDir::homePath();
   const QString folder =
       QFileDialog::getExistingDirectory(owner, text, start, QFileDialog::ShowDirsOnly);
@@ -113,6 +128,16 @@ std::optional<QString> QtShell::browseFolder(QWidget* owner, const QString& text
 void QtShell::shellOpen(QWidget*, const QString& target) {
   const QUrl url = target.contains("://") ? QUrl(target) : QUrl::fromLocalFile(target);
   QDesktopServices::openUrl(url);
+}
+
+QtShell::QtShell()
+    : notifier_(std::make_unique<DesktopNotifier>(QDBusConnection::sessionBus(),
+                                                  QString::fromUtf8(kProductName))) {}
+
+QtShell::~QtShell() = default;
+
+void QtShell::showNotification(const Notification& notification) {
+  notifier_->Send(notification);
 }
 
 void QtShell::powerOff() {

@@ -1,19 +1,31 @@
 #pragma once
-// The real seams: Qt's dialogs, the desktop's opener and the system's power-off.
+// The real seams: Qt's dialogs, the desktop's opener and notification service, and the
+// system's power-off.
+#include <memory>
+
 #include "platform/Shell.h"
 
 class QFileDialog;
 
 namespace vuvide {
 
+class DesktopNotifier;
+
 class QtShell final : public Shell {
  public:
+  QtShell();
+  ~QtShell() override;
   MsgResult messageBox(const MessageRequest& request) override;
   QStringList openFiles(QWidget* owner, const FileDialogSpec& spec) override;
   std::optional<QString> saveFile(QWidget* owner, const FileDialogSpec& spec) override;
-  std::optional<QString> browseFolder(QWidget* owner, const QString& text) override;
+  std::optional<QString> browseFolder(QWidget* owner, const QString& text,
+                                      const QString& startFolder) override;
   void shellOpen(QWidget* owner, const QString& target) override;
+  void showNotification(const Notification& notification) override;
   void powerOff() override;
+
+ private:
+  std::unique_ptr<DesktopNotifier> notifier_;
 };
 
 // "A|*.a;*.b|B|*.c" in the form Qt's dialogs take: "A (*.a *.b)", "B (*.c)".

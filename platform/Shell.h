@@ -1,7 +1,8 @@
 #pragma once
 // Everything a test cannot click goes through this one interface: message boxes (the
 // program's error box included), file dialogs, the folder browser, opening files,
-// folders and web addresses through the desktop, and powering the machine off. The
+// folders and web addresses through the desktop, desktop notifications, and powering
+// the machine off. The
 // program uses QtShell; tests install a scripted double that records every call.
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,16 @@ struct FileDialogSpec {
   QString defaultExtension;  // without the dot; empty for none
   bool multiSelect = false;
   bool mustExist = false;  // path and file must exist
+  // Where the dialog opens: a folder, or a file whose folder it opens in with the file's
+  // name proposed. Empty: wherever the dialog likes.
+  QString startPath;
+};
+
+// A note the desktop shows outside the program's windows, for a user who is elsewhere.
+struct Notification {
+  QString summary;
+  QString body;  // plain text
+  bool failure = false;
 };
 
 class Shell {
@@ -45,12 +56,17 @@ class Shell {
   // Chosen files, in the order the dialog gives them; empty when cancelled.
   virtual QStringList openFiles(QWidget* owner, const FileDialogSpec& spec) = 0;
   virtual std::optional<QString> saveFile(QWidget* owner, const FileDialogSpec& spec) = 0;
-  // The folder browser: only file-system folders, starting at the top with nothing
-  // preselected; text is shown above the folder tree.
-  virtual std::optional<QString> browseFolder(QWidget* owner, const QString& text) = 0;
+  // The folder browser: only file-system folders; text is shown above the folder tree.
+  // It starts in startFolder, or at the desktop with nothing preselected when that is
+  // empty.
+  virtual std::optional<QString> browseFolder(QWidget* owner, const QString& text,
+                                              const QString& startFolder = {}) = 0;
   // Opens a file, a folder or a web address with the desktop's handler. The result
   // does not matter to any caller.
   virtual void shellOpen(QWidget* owner, const QString& target) = 0;
+  // Shows a desktop notification through the desktop's notification service; nothing
+  // when there is none. No caller waits for it or looks at its result.
+  virtual void showNotification(const Notification& notification) = 0;
   virtual void powerOff() = 0;
 };
 

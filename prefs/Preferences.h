@@ -21,6 +21,8 @@ inline constexpr const char* kAsk = "Ask";
 inline constexpr const char* kOverwrite = "Overwrite";
 inline constexpr const char* kRename = "Rename";
 inline constexpr const char* kVersion = "Version";
+// The folder the task list's file dialogs last used; kept with the others of "Main".
+inline constexpr const char* kLastFolder = "Last Folder";
 
 inline constexpr const char* kDefaultVersion = "1.5";
 

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -123,7 +124,6 @@ void TSettingForm::BuildLayout() {
 
   panMain = new QFrame(this);
   panMain->setObjectName("panMain");
-  panMain->setAccessibleName("panMain");
   panMain->setFrameShape(QFrame::NoFrame);
   panMain->setGeometry(0, 0, width(), 5);
 
@@ -142,12 +142,10 @@ void TSettingForm::BuildLayout() {
   // A sunken line along the bottom of the bevel's area.
   Bevel2 = new QFrame(this);
   Bevel2->setObjectName("Bevel2");
-  Bevel2->setAccessibleName("Bevel2");
   Bevel2->setFrameShape(QFrame::NoFrame);
   Bevel2->setGeometry(8, 72, 369, 17);
   auto* line = new QFrame(Bevel2);
   line->setObjectName("Bevel2Line");
-  line->setAccessibleName("Bevel2Line");
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);
   line->setGeometry(0, Bevel2->height() - 2, Bevel2->width(), 2);
@@ -291,13 +289,21 @@ void TSettingForm::btnDefaultClick() {
   ShowValues(ReadDefaultSettings(mainForm().PreferencesFile(), Text(edtTempDir->text())), false);
 }
 
+// Both dialogs open where their box points, when its folder is there.
 void TSettingForm::SpeedButton1Click() {
-  if (const auto chosen = mainForm().shell().saveFile(this, mainForm().SaveDialog1()))
+  FileDialogSpec dialog = mainForm().SaveDialog1();
+  const QFileInfo current(edtOutputFile->text());
+  if (edtOutputFile->text().contains('/') && QFileInfo(current.absolutePath()).isDir())
+    dialog.startPath = current.absoluteFilePath();
+  if (const auto chosen = mainForm().shell().saveFile(this, dialog))
     edtOutputFile->setText(*chosen);
 }
 
 void TSettingForm::SpeedButton2Click() {
-  if (const auto chosen = mainForm().shell().browseFolder(this, "Select the output directory."))
+  const QString current = edtTempDir->text();
+  const QString start = QFileInfo(current).isDir() ? current : QString();
+  if (const auto chosen =
+          mainForm().shell().browseFolder(this, "Select the output directory.", start))
     edtTempDir->setText(Text(AddTrailingBackslash(Text(*chosen))));
 }
 

@@ -56,7 +56,6 @@ QComboBox* NewChooser(QWidget* parent, const char* name, const SettingInfo& info
 QFrame* NewPanel(QWidget* parent, const char* name, QRect geometry) {
   auto* panel = new QFrame(parent);
   panel->setObjectName(name);
-  panel->setAccessibleName(name);
   panel->setFrameShape(QFrame::NoFrame);
   panel->setGeometry(geometry);
   return panel;

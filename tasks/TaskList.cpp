@@ -105,6 +105,25 @@ std::vector<std::pair<int, int>> PlanMoveDown(std::vector<bool>& selected) {
   return exchanges;
 }
 
+std::vector<int> PlanDragMove(int count, std::vector<int> moved, int to) {
+  std::sort(moved.begin(), moved.end());
+  if (moved.empty() || moved.front() < 0 || moved.back() >= count ||
+      std::adjacent_find(moved.begin(), moved.end()) != moved.end())
+    return {};
+  to = std::clamp(to, 0, count);
+  std::vector<int> order;
+  order.reserve(static_cast<std::size_t>(count));
+  const auto isMoved = [&](int row) { return std::binary_search(moved.begin(), moved.end(), row); };
+  for (int row = 0; row < to; ++row)
+    if (!isMoved(row)) order.push_back(row);
+  order.insert(order.end(), moved.begin(), moved.end());
+  for (int row = to; row < count; ++row)
+    if (!isMoved(row)) order.push_back(row);
+  for (int i = 0; i < count; ++i)
+    if (order[static_cast<std::size_t>(i)] != i) return order;
+  return {};
+}
+
 std::array<int, 4> StretchColumns(const std::array<int, 4>& widths, int delta) {
   std::array<int, 4> result{};
   for (std::size_t i = 0; i < widths.size(); ++i) {

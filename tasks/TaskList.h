@@ -44,6 +44,13 @@ std::vector<std::size_t> DialogAddOrder(std::size_t count);
 std::vector<std::pair<int, int>> PlanMoveUp(std::vector<bool>& selected);
 std::vector<std::pair<int, int>> PlanMoveDown(std::vector<bool>& selected);
 
+// Dragging a block of rows: the order after the rows `moved` (positions, in any order)
+// are dropped at `to` (0 to count, the gap before the row at that position): the moved
+// rows come together there in their order, the others keep theirs. order[i] is the
+// old position of the row that comes to position i. Empty when nothing would change or
+// `moved` names no row or a row twice.
+std::vector<int> PlanDragMove(int count, std::vector<int> moved, int to);
+
 // Column stretching: each column's share of a change in the list's width.
 inline constexpr std::array<double, 4> kColumnShares{0.49, 0.17, 0.15, 0.19};
 // The widths after the list changed width by delta pixels: each grows by delta times

@@ -1,10 +1,21 @@
 #include "tasks/TaskModel.h"
 
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QIODevice>
+#include <QMimeData>
+#include <algorithm>
+#include <optional>
+
 #include "app/Failure.h"
+#include "tasks/TaskList.h"
 #include "tasks/TimeText.h"
 
 namespace vuvide {
 namespace {
+
+// Rows dragged within a list: the list they come from and their positions.
+constexpr const char* kRowsMimeType = "application/x-vuvide-task-rows";
 
 void CheckPart(int part) {
   if (part < kPartWholeRow || part >= kSubItemCount)
@@ -40,8 +51,10 @@ QVariant TaskModel::headerData(int section, Qt::Orientation orientation, int rol
 }
 
 Qt::ItemFlags TaskModel::flags(const QModelIndex& index) const {
-  if (!index.isValid()) return Qt::NoItemFlags;
-  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+  // Rows are dropped between rows, never onto one: only the list itself takes drops.
+  if (!index.isValid()) return Qt::ItemIsDropEnabled;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren |
+         Qt::ItemIsDragEnabled;
 }
 
 const TaskModel::Row& TaskModel::At(int row) const {
@@ -101,6 +114,103 @@ void TaskModel::Clear() {
   beginResetModel();
   rows_.clear();
   endResetModel();
+}
+
+void TaskModel::Insert(int row, const ltvItemData& record) {
+  if (row < 0 || row > Count())
+    throw Failure("List index out of bounds (" + std::to_string(row) + ")");
+  beginInsertRows(QModelIndex(), row, row);
+  rows_.insert(rows_.begin() + row, Row{record.Path, record.Texts});
+  endInsertRows();
+}
+
+void TaskModel::Reorder(const std::vector<int>& order) {
+  const int count = Count();
+  std::vector<int> newPosition(static_cast<std::size_t>(count), -1);
+  if (static_cast<int>(order.size()) != count) throw Failure("Invalid row order");
+  for (int i = 0; i < count; ++i) {
+    const int old = order[static_cast<std::size_t>(i)];
+    if (old < 0 || old >= count || newPosition[static_cast<std::size_t>(old)] >= 0)
+      throw Failure("Invalid row order");
+    newPosition[static_cast<std::size_t>(old)] = i;
+  }
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  std::vector<Row> reordered;
+  reordered.reserve(rows_.size());
+  for (int old : order) reordered.push_back(std::move(rows_[static_cast<std::size_t>(old)]));
+  rows_ = std::move(reordered);
+  const QModelIndexList before = persistentIndexList();
+  QModelIndexList after;
+  for (const QModelIndex& index : before)
+    after << this->index(newPosition[static_cast<std::size_t>(index.row())], index.column());
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+// ---- dragging rows within the list ----
+
+Qt::DropActions TaskModel::supportedDragActions() const {
+  return Qt::MoveAction;
+}
+
+Qt::DropActions TaskModel::supportedDropActions() const {
+  return Qt::MoveAction;
+}
+
+QStringList TaskModel::mimeTypes() const {
+  return {kRowsMimeType};
+}
+
+namespace {
+// The list a drag belongs to: this process and this model.
+QByteArray ListTag(const TaskModel* model) {
+  return QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+         QByteArray::number(reinterpret_cast<quintptr>(model));
+}
+
+// The dragged rows, when the drag comes from the list tagged `tag`.
+std::optional<std::vector<int>> DraggedRows(const QMimeData* data, const QByteArray& tag) {
+  if (!data || !data->hasFormat(kRowsMimeType)) return std::nullopt;
+  QByteArray payload = data->data(kRowsMimeType);
+  QDataStream in(&payload, QIODevice::ReadOnly);
+  QByteArray from;
+  QList<int> rows;
+  in >> from >> rows;
+  if (in.status() != QDataStream::Ok || from != tag) return std::nullopt;
+  return std::vector<int>(rows.begin(), rows.end());
+}
+}  // namespace
+
+QMimeData* TaskModel::mimeData(const QModelIndexList& indexes) const {
+  QList<int> rows;
+  for (const QModelIndex& index : indexes)
+    if (index.isValid() && !rows.contains(index.row())) rows << index.row();
+  std::sort(rows.begin(), rows.end());
+  QByteArray payload;
+  QDataStream out(&payload, QIODevice::WriteOnly);
+  out << ListTag(this) << rows;
+  auto* data = new QMimeData;
+  data->setData(kRowsMimeType, payload);
+  return data;
+}
+
+bool TaskModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
+                                const QModelIndex& parent) const {
+  return action == Qt::MoveAction && !parent.isValid() && DraggedRows(data, ListTag(this));
+}
+
+bool TaskModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                             const QModelIndex& parent) {
+  if (!canDropMimeData(data, action, row, column, parent)) return false;
+  std::vector<int> moved = *DraggedRows(data, ListTag(this));
+  std::sort(moved.begin(), moved.end());
+  const int to = row < 0 || row > Count() ? Count() : row;
+  const std::vector<int> order = PlanDragMove(Count(), moved, to);
+  // The drop is taken even when it changes nothing, so the view removes nothing: the
+  // model has no removeRows(), which is what keeps a finished move from deleting rows.
+  if (order.empty()) return true;
+  Reorder(order);
+  return true;
 }
 
 }  // namespace vuvide

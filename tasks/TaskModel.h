@@ -25,6 +25,17 @@ class TaskModel final : public QAbstractTableModel {
                       int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+  // Rows are dragged only within their own list, where a drop moves them (drags of
+  // files from elsewhere are the window's).
+  Qt::DropActions supportedDragActions() const override;
+  Qt::DropActions supportedDropActions() const override;
+  QStringList mimeTypes() const override;
+  QMimeData* mimeData(const QModelIndexList& indexes) const override;
+  bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                       const QModelIndex& parent) const override;
+  bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                    const QModelIndex& parent) override;
+
   int Count() const { return static_cast<int>(rows_.size()); }
   // Copies from the row at position row (from 0) into record: part -1 the caption,
   // -2 the whole row, 0 to 9 that sub-item (with its number for parts 0 and 5 to 9).
@@ -38,6 +49,11 @@ class TaskModel final : public QAbstractTableModel {
   int Find(const std::string& path) const;
   void Remove(int row);
   void Clear();
+  // Puts a row in at position row (0 to Count()), moving the rows from there down.
+  void Insert(int row, const ltvItemData& record);
+  // Puts the rows in a new order: order[i] is the old position of the row that comes
+  // to position i. Selections and the current row follow their rows.
+  void Reorder(const std::vector<int>& order);
 
  private:
   struct Row {

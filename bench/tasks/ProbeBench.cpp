@@ -47,8 +47,11 @@ class QuietShell final : public vuvide::Shell {
   std::optional<QString> saveFile(QWidget*, const vuvide::FileDialogSpec&) override {
     return std::nullopt;
   }
-  std::optional<QString> browseFolder(QWidget*, const QString&) override { return std::nullopt; }
+  std::optional<QString> browseFolder(QWidget*, const QString&, const QString&) override {
+    return std::nullopt;
+  }
   void shellOpen(QWidget*, const QString&) override {}
+  void showNotification(const vuvide::Notification&) override {}
   void powerOff() override {}
   int messages = 0;
 };

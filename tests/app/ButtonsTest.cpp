@@ -7,13 +7,19 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/PictureButton.h"
+#include "app/Shortcuts.h"
 #include "app/Skin.h"
+#include "prefs/IniFile.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/ReadFile.h"
 
 namespace vuvide::test {
 namespace {
@@ -183,6 +189,76 @@ TEST_F(ButtonsTest, HelpOpensTheHelpFileBesideTheProgram) {
   ASSERT_EQ(shell.opened.size(), 1u);
   EXPECT_EQ(shell.opened[0].toStdString(), app.path() + "Vantorel.chm");
   EXPECT_TRUE(shell.messages.empty());
+}
+
+TEST_F(ButtonsTest, EveryKeyClicksItsButtonUnlessItIsDisabledAndIsNamedInTooltipAndHelp) {
+  Start();
+  const std::string help = ReadFile(std::string(std::getenv("VUVIDE_SOURCE_DIR")) +
+                                    "/resources/help/keyboard-mouse.html");
+  for (const WindowKey& key : WindowKeys()) {
+    SCOPED_TRACE(key.control);
+    auto* button = Control<QAbstractButton>(main(), key.control);
+    EXPECT_TRUE(button->toolTip().endsWith(" (" + key.shown + ")"))
+        << button->toolTip().toStdString();
+    EXPECT_NE(help.find("<span class=\"key\">" + key.shown.toStdString() + "</span>"),
+              std::string::npos);
+    if (key.keys.isEmpty()) continue;  // the list's own key: its tests are the list's
+    int clicks = 0;
+    const auto counting = QObject::connect(button, &QAbstractButton::clicked, [&] { ++clicks; });
+    const bool wasEnabled = button->isEnabled();
+    const auto press = [&](const QKeySequence& keys) {
+      QTest::keyClick(&main(), keys[0].key(), keys[0].keyboardModifiers());
+    };
+    button->setEnabled(true);
+    for (const QKeySequence& keys : key.keys) press(keys);
+    EXPECT_EQ(clicks, key.keys.size());
+    button->setEnabled(false);
+    press(key.keys.front());
+    EXPECT_EQ(clicks, key.keys.size()) << "a disabled button's key does nothing";
+    button->setEnabled(wasEnabled);
+    QObject::disconnect(counting);
+  }
+  // What the keys did through their buttons: help, the two add dialogs, Start's check.
+  EXPECT_EQ(shell.opened.size(), 1u);
+  EXPECT_EQ(shell.openFilesCalls.size(), 1u);
+  EXPECT_EQ(shell.browseFolderTexts.size(), 1u);
+  ASSERT_EQ(shell.messages.size(), 2u);  // Ctrl+Return and Ctrl+Enter
+  EXPECT_EQ(shell.messages[0].caption, "Add More Videos");
+}
+
+TEST_F(ButtonsTest, DialogsOpenWhereTheUserLastWas) {
+  app.write("Videos/trip/a.txt", "x");
+  const QString trip = QString::fromStdString(app.path() + "Videos/trip");
+  Start();
+  // Nothing remembered yet: the dialogs choose for themselves.
+  ui().tbtnAddFile->click();
+  EXPECT_TRUE(shell.openFilesCalls.back().startPath.isEmpty());
+  shell.openFilesAnswers.push_back({trip + "/a.txt"});
+  ui().tbtnAddFile->click();
+  ui().tbtnAddFile->click();
+  EXPECT_EQ(shell.openFilesCalls.back().startPath, trip);
+  ui().tbtnAddDir->click();
+  EXPECT_EQ(shell.browseFolderStarts.back(), trip);
+  EXPECT_EQ(shell.openFilesCalls.back().filter, main().OpenDialog1().filter);
+
+  // Browser: the output's folder with its name; a name without a folder goes to the
+  // folder last used.
+  ui().edtOutputFile->setText(QString::fromStdString(app.path() + "holiday.avi"));
+  ui().bbtnBrowser->click();
+  EXPECT_EQ(shell.saveFileCalls.back().startPath,
+            QString::fromStdString(app.path() + "holiday.avi"));
+  ui().edtOutputFile->setText("holiday.avi");
+  ui().bbtnBrowser->click();
+  EXPECT_EQ(shell.saveFileCalls.back().startPath, trip + "/holiday.avi");
+
+  // The folder is kept in "Last Folder" of "Main"; one that went away gives its parent.
+  main().close();
+  EXPECT_EQ(ReadIniString(app.preferences(), "Main", "Last Folder", ""), trip.toStdString());
+  std::filesystem::remove_all(trip.toStdString());
+  program.reset();
+  Start();
+  ui().tbtnAddFile->click();
+  EXPECT_EQ(shell.openFilesCalls.back().startPath, QString::fromStdString(app.path() + "Videos"));
 }
 
 TEST_F(ButtonsTest, FlatButtonsAreLeftOutOfTheSkin) {

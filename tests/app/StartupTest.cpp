@@ -1,5 +1,6 @@
 // Start-up and close of the main window on a throw-away program folder.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -228,23 +229,60 @@ TEST_F(StartupTest, EveryDialogBelongsToTheMainWindowAndStaysCentredAboveIt) {
   }
 }
 
-TEST_F(StartupTest, EveryControlHasAnAccessibleName) {
+TEST_F(StartupTest, EveryControlAUserCanReachIsNamedAndPlaysItsRole) {
   Start();
-  const auto widgets = main().findChildren<QWidget*>();
+  const auto name = [](QWidget* w) {
+    return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+  };
+  const auto role = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->role(); };
   int checked = 0;
-  for (QWidget* w : widgets) {
-    const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
-                         qobject_cast<QLineEdit*>(w) || qobject_cast<QTreeView*>(w) ||
-                         qobject_cast<QProgressBar*>(w) || qobject_cast<PictureButton*>(w);
-    if (!control || w->parent() == nullptr || qobject_cast<QLineEdit*>(w->parentWidget())) continue;
-    if (qobject_cast<QComboBox*>(w->parentWidget())) continue;  // the chooser's own parts
-    EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
-    ++checked;
+  for (QWidget* form :
+       std::initializer_list<QWidget*>{&main(), program->OpSettingForm.get(),
+                                       program->SettingForm.get(), program->AboutForm.get()}) {
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+      // What Tab reaches, less the parts of a control that speak for it (a chooser's
+      // own edit box, a list's viewport).
+      if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
+      bool part = qobject_cast<QTreeView*>(w->parentWidget());
+      for (QWidget* up = w->parentWidget(); up && !part; up = up->parentWidget())
+        part = qobject_cast<QComboBox*>(up);
+      if (part) continue;
+      EXPECT_FALSE(name(w).isEmpty())
+          << form->objectName().toStdString() << " " << w->objectName().toStdString();
+      ++checked;
+    }
   }
-  EXPECT_GT(checked, 15);
-  EXPECT_EQ(ui().imgStart->accessibleName(), "Start");
-  EXPECT_EQ(ui().imgStop->accessibleName(), "Stop");
-  EXPECT_EQ(ui().ltvTask->accessibleName(), "Task List");
+  EXPECT_GT(checked, 40);
+  EXPECT_EQ(name(ui().imgStart), "Start");
+  EXPECT_EQ(name(ui().imgStop), "Stop");
+  EXPECT_EQ(name(ui().ltvTask), "Task List");
+  // Start and Stop are buttons, the About box's links are links, and both can be pressed.
+  for (QWidget* button :
+       {static_cast<QWidget*>(ui().imgStart), static_cast<QWidget*>(ui().imgStop)}) {
+    EXPECT_EQ(role(button), QAccessible::Button);
+    QAccessibleActionInterface* press =
+        QAccessible::queryAccessibleInterface(button)->actionInterface();
+    ASSERT_NE(press, nullptr);
+    EXPECT_TRUE(press->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  }
+  AboutControls about(*program->AboutForm);
+  for (LinkLabel* link :
+       {about.labWebsite, about.labMore, about.Label8, about.Label9, about.Label10}) {
+    EXPECT_EQ(role(link), QAccessible::Link) << link->objectName().toStdString();
+    EXPECT_FALSE(name(link).isEmpty());
+  }
+  QAccessibleActionInterface* follow =
+      QAccessible::queryAccessibleInterface(about.Label8)->actionInterface();
+  ASSERT_NE(follow, nullptr);
+  follow->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_EQ(shell.opened.size(), 1u);
+  EXPECT_EQ(shell.opened[0].toStdString(), main().Info().otherProducts[0].page);
+  // Pictures that only decorate say nothing.
+  for (QWidget* picture :
+       {Control<QWidget>(main(), "Image9"), Control<QWidget>(main(), "imgBottomBack"),
+        Control<QWidget>(main(), "Image12"), Control<QWidget>(main(), "Image13"),
+        static_cast<QWidget*>(about.Image1), Control<QWidget>(*program->SettingForm, "Bevel2")})
+    EXPECT_TRUE(name(picture).isEmpty()) << picture->objectName().toStdString();
 }
 
 TEST_F(StartupTest, AProfileThatIsNoProfileIsToldAndTheWindowStillShows) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -27,6 +28,7 @@ namespace fs = std::filesystem;
 
 const char* const kProfile = "WMV - Windows Media 8";
 const QString kReinstall = "Error. Please re-install Kestova VID Uzaru Vuvide";
+const QString kTitle = "Kestova VID Uzaru Vuvide V1.5";
 
 // A run that reports its way through the clip and writes its output.
 std::string FinishingRun() {
@@ -96,6 +98,13 @@ class JobTest : public GuiTest {
   std::string JobFolder(int run = 0) const {
     const auto arguments = FakeRunArguments(app, run);
     return arguments.size() > 2 ? fs::path(arguments[2]).parent_path().string() + "/" : "";
+  }
+
+  std::vector<int> SelectedRows() {
+    std::vector<int> rows;
+    for (const QModelIndex& index : ui().ltvTask->selectionModel()->selectedRows())
+      rows.push_back(index.row());
+    return rows;
   }
 
   void ClickStart() {
@@ -190,6 +199,20 @@ TEST_F(JobTest, ShowsTheJobWhileItRuns) {
     EXPECT_FALSE(ui().tbtnSetting->isEnabled());
     EXPECT_TRUE(ui().tbtnAbout->isEnabled());
     EXPECT_TRUE(ui().tbtnHelp->isEnabled());
+    // The total in the title, the row at work selected; the keys keep to the job lock.
+    EXPECT_EQ(main().windowTitle(), "38% - " + kTitle);
+    EXPECT_EQ(SelectedRows(), std::vector<int>{1});
+    for (const auto& [key, modifiers] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+             {Qt::Key_O, Qt::ControlModifier},
+             {Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier},
+             {Qt::Key_Up, Qt::ControlModifier},
+             {Qt::Key_Z, Qt::ControlModifier},
+             {Qt::Key_Return, Qt::ControlModifier}})
+      QTest::keyClick(&main(), key, modifiers);
+    EXPECT_TRUE(shell.openFilesCalls.empty());
+    EXPECT_TRUE(shell.browseFolderTexts.empty());
+    EXPECT_EQ(Statuses(), (std::vector<std::string>{"Waiting for joining", "Converting"}));
+    EXPECT_TRUE(shell.messages.empty());
     app.write("seen-1", "x");
   });
   WriteFakeScript(app,
@@ -203,12 +226,73 @@ TEST_F(JobTest, ShowsTheJobWhileItRuns) {
     EXPECT_EQ(ui().labCurProgress->text(), "75%");
     EXPECT_EQ(ui().labTotalProgress->text(), "88%");  // 37.5 goes to 38, plus 50
     EXPECT_EQ(Statuses(), (std::vector<std::string>{"Joining", "Joining"}));
+    EXPECT_EQ(main().windowTitle(), "88% - " + kTitle);
     app.write("seen-2", "x");
   });
   ClickStart();
   EXPECT_TRUE(fs::exists(app.path() + "seen-1"));
   EXPECT_TRUE(fs::exists(app.path() + "seen-2"));
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"Complete", "Complete"}));
+  EXPECT_EQ(main().windowTitle(), kTitle);
+}
+
+TEST_F(JobTest, EscapeStopsAndEveryEndGivesBackThePlainTitle) {
+  AddRows(2);
+  WriteFakeScript(app, FakeBanner() + "output\nchunk Pos:   1.0s\\r\ntouch running-0\nhang\n", 0);
+  When("running-0", [this] { QTest::keyClick(&main(), Qt::Key_Escape); });
+  ClickStart();
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"The Coversion is canceled."});
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"Stop", "OK"}));
+  EXPECT_EQ(main().windowTitle(), kTitle);
+  ExpectIdleWindow(jsStopped);
+
+  // A failing join and an encoder that cannot start end the job too.
+  fs::remove(app.path() + "fake-run-0.txt");
+  WriteFakeScript(app, FakeBanner() + "chunk Broken join\\n\nexit 3\n", 3);
+  ClickStart();
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"Failed", "Failed"}));
+  EXPECT_EQ(main().windowTitle(), kTitle);
+  fs::remove(app.path() + "asapi.dll");
+  ClickStart();
+  EXPECT_EQ(main().windowTitle(), kTitle);
+  EXPECT_TRUE(shell.notifications.empty()) << "the user was at the window all along";
+}
+
+TEST_F(JobTest, AJobThatEndsWhileTheUserIsElsewhereIsToldOnTheDesktop) {
+  AddRows(2);
+  QWidget elsewhere;
+  const auto leaveTheWindow = [&] {
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    ASSERT_FALSE(main().isActiveWindow());
+  };
+  leaveTheWindow();
+  ClickStart();
+  ASSERT_EQ(shell.notifications.size(), 1u);
+  EXPECT_EQ(shell.notifications[0].summary, "Joining completed: holiday.wmv");
+  EXPECT_EQ(shell.notifications[0].body,
+            QString::fromStdString("The joined video is " + outFolder + "holiday.wmv."));
+  EXPECT_FALSE(shell.notifications[0].failure);
+
+  // A failure says what failed; the renamed output is the one named.
+  settings().rdbRename->setChecked(true);
+  WriteFakeScript(app, FakeBanner() + "chunk Broken join\\n\nexit 3\n", 5);
+  leaveTheWindow();
+  ClickStart();
+  ASSERT_EQ(shell.notifications.size(), 2u);
+  EXPECT_EQ(shell.notifications[1].summary, "Joining failed: holiday_1.wmv");
+  EXPECT_TRUE(shell.notifications[1].body.startsWith(
+      QString::fromStdString("The joining into \"" + outFolder + "holiday_1.wmv\" has failed")))
+      << shell.notifications[1].body.toStdString();
+  EXPECT_FALSE(shell.notifications[1].body.contains("log"));
+  EXPECT_TRUE(shell.notifications[1].failure);
+
+  // At the window, the message box is enough.
+  main().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+  ClickStart();
+  EXPECT_EQ(shell.notifications.size(), 2u);
 }
 
 TEST_F(JobTest, StopDuringTheSecondOfThreeRowsCancelsTheConversion) {

@@ -130,7 +130,8 @@ TEST_F(SettingFormTest, LayoutNamesCaptionsPositionsAndTabOrder) {
   for (const auto& c : controls) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.widget->objectName(), c.name);
-    EXPECT_FALSE(c.widget->accessibleName().isEmpty());
+    // The bevel only decorates: a screen reader has nothing to say of it.
+    EXPECT_EQ(c.widget->accessibleName().isEmpty(), c.widget == f.Bevel2);
     // A check box or radio button may be wider than laid out when the font needs
     // more room for its caption (never past its parent's margin), never narrower.
     QRect expected = c.geometry;

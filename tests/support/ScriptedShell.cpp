@@ -30,8 +30,10 @@ std::optional<QString> ScriptedShell::saveFile(QWidget*, const FileDialogSpec& s
   return answer;
 }
 
-std::optional<QString> ScriptedShell::browseFolder(QWidget*, const QString& text) {
+std::optional<QString> ScriptedShell::browseFolder(QWidget*, const QString& text,
+                                                   const QString& startFolder) {
   browseFolderTexts.push_back(text);
+  browseFolderStarts.push_back(startFolder);
   if (browseFolderAnswers.empty()) return std::nullopt;
   auto answer = browseFolderAnswers.front();
   browseFolderAnswers.pop_front();
@@ -40,6 +42,10 @@ std::optional<QString> ScriptedShell::browseFolder(QWidget*, const QString& text
 
 void ScriptedShell::shellOpen(QWidget*, const QString& target) {
   opened.push_back(target);
+}
+
+void ScriptedShell::showNotification(const Notification& notification) {
+  notifications.push_back(notification);
 }
 
 void ScriptedShell::powerOff() {

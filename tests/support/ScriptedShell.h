@@ -28,8 +28,10 @@ class ScriptedShell final : public Shell {
   MsgResult messageBox(const MessageRequest& request) override;
   QStringList openFiles(QWidget* owner, const FileDialogSpec& spec) override;
   std::optional<QString> saveFile(QWidget* owner, const FileDialogSpec& spec) override;
-  std::optional<QString> browseFolder(QWidget* owner, const QString& text) override;
+  std::optional<QString> browseFolder(QWidget* owner, const QString& text,
+                                      const QString& startFolder) override;
   void shellOpen(QWidget* owner, const QString& target) override;
+  void showNotification(const Notification& notification) override;
   void powerOff() override;
 
   // Scripted answers, taken in order.
@@ -43,7 +45,9 @@ class ScriptedShell final : public Shell {
   std::vector<FileDialogSpec> openFilesCalls;
   std::vector<FileDialogSpec> saveFileCalls;
   std::vector<QString> browseFolderTexts;
+  std::vector<QString> browseFolderStarts;
   std::vector<QString> opened;
+  std::vector<Notification> notifications;
   int powerOffCalls = 0;
 };
 

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "app/Failure.h"
+#include "app/PathElision.h"
 #include "tests/support/Clips.h"
 #include "tests/support/GuiTest.h"
 
@@ -505,6 +506,134 @@ TEST_F(TaskListGuiTest, DeleteAndBackspaceKeys) {
   ui().Remove1->trigger();
   EXPECT_EQ(Rows(), 0);
   EXPECT_FALSE(ListBarEnabled());
+}
+
+TEST_F(TaskListGuiTest, UndoPutsBackWhatTheLastRemovalTookWhereItWas) {
+  Start();
+  QToolButton* undo = Control<QToolButton>(main(), "tbtnUndo");
+  EXPECT_FALSE(undo->isEnabled()) << "nothing to undo yet";
+  PutRows({"A", "B", "C", "D", "E"});
+  ui().panltvTask->hide();
+  SetListBarEnabled(true);
+
+  // Delete of two rows apart, then Ctrl+Z: both back at their places, with their texts,
+  // selected; nobody probed or asked anything.
+  Select({1, 3});
+  QTest::keyClick(&list(), Qt::Key_Delete);
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"A", "C", "E"}));
+  EXPECT_TRUE(undo->isEnabled());
+  Select({});
+  QTest::keyClick(&list(), Qt::Key_Delete);  // nothing selected: the undo stays
+  QTest::keyClick(&list(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+  EXPECT_EQ(Selected(), (std::vector<bool>{false, true, false, true, false}));
+  for (int i = 0; i < Rows(); ++i) {
+    ltvItemData record;
+    main().Tasks().ReadRow(i, kPartWholeRow, record);
+    EXPECT_EQ(record.Texts[9], "spare of " + record.Path);
+    EXPECT_EQ(record.StatusText(), "OK");
+  }
+  EXPECT_FALSE(undo->isEnabled()) << "one level only";
+  QTest::keyClick(&list(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Rows(), 5);
+
+  // Backspace empties the list; one Ctrl+Z brings all of it back and the buttons too.
+  QTest::keyClick(&list(), Qt::Key_Backspace);
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_FALSE(ListBarEnabled());
+  undo->click();
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+  EXPECT_TRUE(ListBarEnabled());
+
+  // Rows removed, then others added: the removed ones go back to their places among
+  // them, or at the end of a list grown shorter.
+  Select({0, 4});
+  Press(ui().tbtnRemove);
+  PutRows({"F"});
+  ui().Clear1->trigger();
+  PutRows({"G"});
+  undo->click();
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"B", "C", "D", "F", "G"}));
+  Select({0, 4});
+  Press(ui().tbtnRemove);
+  main().Tasks().Clear();
+  undo->click();
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"B", "G"}));
+}
+
+TEST_F(TaskListGuiTest, DraggedRowsMoveTogetherAndKeepTheirSelection) {
+  Start();
+  QAbstractItemModel* model = list().model();
+  const auto drag = [&](std::initializer_list<int> rows, int to) {
+    Select(rows);
+    std::unique_ptr<QMimeData> data(model->mimeData(list().selectionModel()->selectedIndexes()));
+    EXPECT_TRUE(model->canDropMimeData(data.get(), Qt::MoveAction, to, 0, {}));
+    EXPECT_TRUE(model->dropMimeData(data.get(), Qt::MoveAction, to, 0, {}));
+  };
+  PutRows({"A", "B", "C", "D", "E"});
+  drag({1, 3}, 0);
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"B", "D", "A", "C", "E"}));
+  EXPECT_EQ(Selected(), (std::vector<bool>{true, true, false, false, false}));
+  drag({0}, 5);  // below the last row
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"D", "A", "C", "E", "B"}));
+  EXPECT_EQ(Selected(), (std::vector<bool>{false, false, false, false, true}));
+  drag({1, 2}, 2);  // onto itself: nothing moves
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"D", "A", "C", "E", "B"}));
+  for (int i = 0; i < Rows(); ++i) {
+    ltvItemData record;
+    main().Tasks().ReadRow(i, kPartWholeRow, record);
+    EXPECT_EQ(record.Texts[9], "spare of " + record.Path);
+  }
+
+  // Rows of another list, plain text and a copy are no move of this list's rows.
+  TaskModel other;
+  ltvItemData record;
+  record.Path = "X";
+  other.Append(record);
+  std::unique_ptr<QMimeData> foreign(other.mimeData({other.index(0, 0)}));
+  EXPECT_FALSE(model->dropMimeData(foreign.get(), Qt::MoveAction, 0, 0, {}));
+  QMimeData text;
+  text.setText("A");
+  EXPECT_FALSE(model->canDropMimeData(&text, Qt::MoveAction, 0, 0, {}));
+  Select({0});
+  std::unique_ptr<QMimeData> own(model->mimeData(list().selectionModel()->selectedIndexes()));
+  EXPECT_FALSE(model->dropMimeData(own.get(), Qt::CopyAction, 3, 0, {}));
+  EXPECT_EQ(Rows(), 5);
+}
+
+TEST_F(TaskListGuiTest, FilesDraggedOntoTheListAreStillAddedByTheWindow) {
+  const std::string a = Clip("a.avi");
+  Start();
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(a))});
+  // The list takes only its own rows; the drag of files goes on to the window.
+  QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(list().viewport(), &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(list().viewport(), &drop);
+  ProcessEvents();
+  EXPECT_EQ(Paths(), std::vector<std::string>{a});
+}
+
+TEST_F(TaskListGuiTest, LongPathsGiveWayInTheFolderSoTheNameStays) {
+  Start();
+  const QFontMetrics metrics(list().font());
+  const QString path = "/home/ann/Videos/a folder with a rather long name/2024/beach day.mp4";
+  const QString name = "/beach day.mp4";
+  EXPECT_EQ(ElidePath(path, metrics, metrics.horizontalAdvance(path)), path);
+  const int narrow = metrics.horizontalAdvance("/home/" + QString(QChar(0x2026)) + "/2024" + name);
+  const QString shown = ElidePath(path, metrics, narrow);
+  EXPECT_TRUE(shown.startsWith("/ho")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(name)) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QChar(0x2026)));
+  EXPECT_LE(metrics.horizontalAdvance(shown), narrow);
+  // Too narrow even for the name: the name's end is what stays.
+  const QString tight = ElidePath(path, metrics, metrics.horizontalAdvance("beach"));
+  EXPECT_TRUE(tight.startsWith(QChar(0x2026))) << tight.toStdString();
+  EXPECT_LE(metrics.horizontalAdvance(tight), metrics.horizontalAdvance("beach"));
+  // The list draws its first column so.
+  EXPECT_NE(qobject_cast<PathDelegate*>(list().itemDelegateForColumn(0)), nullptr);
 }
 
 TEST_F(TaskListGuiTest, PopupEnablesItemsByRowsAndSelection) {

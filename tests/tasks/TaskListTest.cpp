@@ -8,6 +8,7 @@
 #include "app/Extensions.h"
 #include "tasks/SkippedFiles.h"
 #include "tasks/TaskList.h"
+#include "tasks/TaskSummary.h"
 
 namespace vuvide {
 namespace {
@@ -171,6 +172,39 @@ TEST(TaskList, SelectedBlocksMoveByOneRow) {
     EXPECT_EQ(Moved(c.rows, plan), c.rowsAfter) << c.up << " " << c.rows << " " << c.selected;
     EXPECT_EQ(selected, Flags(c.selectedAfter)) << c.up << " " << c.rows << " " << c.selected;
   }
+}
+
+TEST(TaskList, DraggedRowsComeTogetherWhereTheyAreDropped) {
+  const struct {
+    const char* rows;
+    std::vector<int> moved;
+    int to;
+    const char* rowsAfter;  // "" when nothing changes
+  } cases[] = {
+      {"ABCD", {3}, 0, "DABC"},      {"ABCD", {0}, 4, "BCDA"},      {"ABCD", {0}, 2, "BACD"},
+      {"ABCDE", {1, 3}, 0, "BDACE"}, {"ABCDE", {1, 3}, 5, "ACEBD"}, {"ABCDE", {3, 1}, 3, "ACBDE"},
+      {"ABCD", {1, 2}, 2, ""},       {"ABCD", {1, 2}, 1, ""},       {"ABCD", {1, 2}, 3, ""},
+      {"ABCD", {0}, 0, ""},          {"ABCD", {0}, 1, ""},          {"ABCD", {}, 0, ""},
+      {"ABCD", {4}, 0, ""},          {"ABCD", {1, 1}, 0, ""},       {"ABCD", {-1}, 0, ""},
+      {"ABCD", {2}, 99, "ABDC"},     {"ABCD", {2}, -5, "CABD"},
+  };
+  for (const auto& c : cases) {
+    const std::string rows = c.rows;
+    const std::vector<int> order = PlanDragMove(static_cast<int>(rows.size()), c.moved, c.to);
+    std::string after;
+    for (int old : order) after += rows[static_cast<std::size_t>(old)];
+    EXPECT_EQ(after, c.rowsAfter) << c.rows << " to " << c.to;
+  }
+}
+
+TEST(TaskList, SummaryCountsFilesAndAddsTheirKnownLengths) {
+  EXPECT_EQ(TaskSummaryText({}), "No files");
+  EXPECT_EQ(TaskSummaryText({2}), "1 file, total length 00:00:02");
+  EXPECT_EQ(TaskSummaryText({3600, 1800.25, 0.25}), "3 files, total length 01:30:00.5");
+  EXPECT_EQ(TaskSummaryText({10, -1, 5}),
+            "3 files, total length 00:00:15 (1 file of unknown length)");
+  EXPECT_EQ(TaskSummaryText({-1, -1}),
+            "2 files, total length 00:00:00 (2 files of unknown length)");
 }
 
 TEST(TaskList, ColumnsStretchByTheirShares) {
