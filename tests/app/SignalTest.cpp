@@ -89,8 +89,20 @@ TEST(SignalTest, TheSignalsEndAJobAsStopDoesAndCloseTheProgramAsTheUserWould) {
     std::string mode = c.mode;
     char* arguments[] = {const_cast<char*>(VUVIDE_SIGNAL_DRIVER), folder.data(), mode.data(),
                          nullptr};
+    // The driver starts with the signals' default handling, even where this test was
+    // started with some ignored (as a background job is).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t driver = 0;
-    ASSERT_EQ(posix_spawn(&driver, VUVIDE_SIGNAL_DRIVER, nullptr, nullptr, arguments, environ), 0);
+    const int spawned =
+        posix_spawn(&driver, VUVIDE_SIGNAL_DRIVER, nullptr, &attributes, arguments, environ);
+    posix_spawnattr_destroy(&attributes);
+    ASSERT_EQ(spawned, 0);
     const bool cameToTheMoment = WaitForFile(app.path() + c.marker, driver);
     if (cameToTheMoment) kill(driver, c.signal);
     const int status = WaitForEnd(driver);
