@@ -61,6 +61,11 @@ bool EncoderProcess::Start(const std::string& program, const std::vector<std::st
   // close-on-exec flag of the copies, the originals close at exec.
   posix_spawn_file_actions_adddup2(&actions, PipeWrite, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, PipeWrite, STDERR_FILENO);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  // Nothing else of the program's reaches the encoder: not the job's log, nor any file
+  // a library opened without close-on-exec.
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
 
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 2);

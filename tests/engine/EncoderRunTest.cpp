@@ -1,5 +1,7 @@
 // Encoder runs of the main window against the scripted fake encoder.
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QLabel>
 #include <QProgressBar>
@@ -13,6 +15,7 @@
 #include "engine/Progress.h"
 #include "tests/engine/FakeEncoderScript.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/ReadFile.h"
 
 namespace vuvide::test {
 namespace {
@@ -117,6 +120,16 @@ TEST_F(EncoderRunTest, ArgumentsReachTheEncoderIntact) {
   std::vector<std::string> expected = names;
   for (const char* word : {"-oac", "mp3lame", "-vf", "scale=640:480"}) expected.push_back(word);
   EXPECT_EQ(FakeRunArguments(app, 0), expected);
+}
+
+TEST_F(EncoderRunTest, TheEncoderGetsNoneOfTheProgramsOpenFiles) {
+  // A file the program holds open without close-on-exec, as a stream it writes to.
+  const int held = ::open(app.write("held.txt", "").c_str(), O_WRONLY);
+  ASSERT_GE(held, 3);
+  std::vector<std::string> figures;
+  EXPECT_TRUE(Run("fd " + std::to_string(held) + " held-in-encoder\n", figures));
+  ::close(held);
+  EXPECT_EQ(ReadFile(app.path() + "held-in-encoder"), "closed");
 }
 
 TEST_F(EncoderRunTest, TerminateMidRunEndsTheRunThroughTheFailedRead) {

@@ -16,9 +16,11 @@
 //   partial          write a few bytes under the partial name only (a run killed in
 //                    the middle of its file leaves it so)
 //   pid NAME         write the process id to the file NAME in the folder
+//   fd N NAME        write "open" or "closed" for file descriptor N to the file NAME
 //   hang             wait until killed
 //   exit CODE        end now with this exit code
 // TEXT takes the escapes \r \n \t \0 \\ and \xHH.
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -130,6 +132,13 @@ int main(int argc, char** argv) {
     } else if (command == "partial") {
       std::ofstream(vuvide::PartialOutputPath(output), std::ios::binary)
           << "fake encoder output, cut\n";
+    } else if (command == "fd") {
+      std::istringstream parts(rest);
+      int fd = -1;
+      std::string name;
+      parts >> fd >> name;
+      const bool open = fcntl(fd, F_GETFD) != -1;  // before the answer's own file opens
+      std::ofstream(folder / name) << (open ? "open" : "closed");
     } else if (command == "pid") {
       std::ofstream(folder / rest) << getpid();
     } else if (command == "hang") {
