@@ -31,6 +31,14 @@ constexpr int kIntermediateGop = 300;
 // encoder delay or padding to undo and nothing lost before the final encode.
 constexpr const char* kIntermediateAudio = "pcm_s16le";
 
+// Video lanes: at most this many, each holding at most its share of this much picture
+// memory, so chunks (and the distance between key pictures) are 15 to 250 frames long:
+// about 5 s at 640x480, 0.7 s at 1920x1080 with two lanes.
+constexpr int kMostLanes = 4;
+constexpr int64_t kLaneMemory = int64_t{128} << 20;
+constexpr int64_t kShortestChunk = 15;
+constexpr int64_t kLongestChunk = 250;
+
 // MEncoder's defaults for what the options leave open.
 constexpr int64_t kDefaultVideoBitrate = 800'000;
 constexpr int64_t kDefaultAudioBitrate = 224'000;
@@ -221,56 +229,88 @@ Output::Output(const Request& request, const std::string& container, const Pictu
 Output::~Output() = default;
 
 void Output::OpenVideo(const Request& request, const std::string& container) {
-  const std::string name = request.intermediate() ? kIntermediateVideo : request.videoCodec;
-  const AVCodec* codec = avcodec_find_encoder_by_name(name.c_str());
+  videoName_ = request.intermediate() ? kIntermediateVideo : request.videoCodec;
+  const AVCodec* codec = avcodec_find_encoder_by_name(videoName_.c_str());
   if (!codec || codec->type != AVMEDIA_TYPE_VIDEO)
-    throw Failure(kExitCommandLine,
-                  "Cannot encode " + Quoted(path_) + ": no video codec is called " + Quoted(name));
-  video_ = std::make_unique<Encoder>();
-  video_->codec.reset(avcodec_alloc_context3(codec));
-  AVCodecContext* c = video_->codec.get();
-  c->width = picture_.width;
-  c->height = picture_.height;
-  c->pix_fmt = AV_PIX_FMT_YUV420P;
-  c->time_base = {static_cast<int>(picture_.frameRate.den),
-                  static_cast<int>(picture_.frameRate.num)};
-  c->framerate = {static_cast<int>(picture_.frameRate.num),
-                  static_cast<int>(picture_.frameRate.den)};
-  c->sample_aspect_ratio = {static_cast<int>(picture_.pixelAspect.num),
-                            static_cast<int>(picture_.pixelAspect.den)};
-  c->color_range = AVCOL_RANGE_MPEG;
-  c->thread_count = Threads();
-  c->thread_type = FF_THREAD_SLICE | FF_THREAD_FRAME;
-  if (request.intermediate()) {
-    c->flags |= AV_CODEC_FLAG_QSCALE;
-    c->global_quality = FF_QP2LAMBDA * kIntermediateQuantiser;
-    c->gop_size = kIntermediateGop;
+    throw Failure(kExitCommandLine, "Cannot encode " + Quoted(path_) +
+                                        ": no video codec is called " + Quoted(videoName_));
+  const PictureTarget picture = picture_;
+  const bool globalHeader = muxer_->context->oformat->flags & AVFMT_GLOBALHEADER;
+  const bool intermediate = request.intermediate();
+  const int64_t bitrate = request.videoBitrate.value_or(kDefaultVideoBitrate);
+  const int decision = request.macroblockDecision;
+  const bool programStream = IsProgramStream(container);
+  const std::string name = videoName_;
+  videoSettings_ = [=](AVCodecContext* c) {
+    c->width = picture.width;
+    c->height = picture.height;
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->time_base = {static_cast<int>(picture.frameRate.den),
+                    static_cast<int>(picture.frameRate.num)};
+    c->framerate = {static_cast<int>(picture.frameRate.num),
+                    static_cast<int>(picture.frameRate.den)};
+    c->sample_aspect_ratio = {static_cast<int>(picture.pixelAspect.num),
+                              static_cast<int>(picture.pixelAspect.den)};
+    c->color_range = AVCOL_RANGE_MPEG;
     c->max_b_frames = 0;
-  } else {
-    c->bit_rate = request.videoBitrate.value_or(kDefaultVideoBitrate);
-    c->mb_decision = request.macroblockDecision;
-    c->max_b_frames = 0;
-    c->gop_size = kDefaultGop;
-    if (IsMpegVideo(name)) {
-      // What DVD and Video CD players expect: a key picture at least every 18 frames.
-      c->gop_size = 15;
-      if (IsProgramStream(container)) c->max_b_frames = 2;
-      if (name == "mpeg2video" && c->bit_rate <= 9'800'000) {
-        c->rc_max_rate = 9'800'000;
-        c->rc_buffer_size = 1'835'008;
+    if (intermediate) {
+      c->flags |= AV_CODEC_FLAG_QSCALE;
+      c->global_quality = FF_QP2LAMBDA * kIntermediateQuantiser;
+      c->gop_size = kIntermediateGop;
+    } else {
+      c->bit_rate = bitrate;
+      c->mb_decision = decision;
+      c->gop_size = kDefaultGop;
+      if (IsMpegVideo(name)) {
+        // What DVD and Video CD players expect: a key picture at least every 18 frames.
+        c->gop_size = 15;
+        if (programStream) c->max_b_frames = 2;
+        if (name == "mpeg2video" && c->bit_rate <= 9'800'000) {
+          c->rc_max_rate = 9'800'000;
+          c->rc_buffer_size = 1'835'008;
+        }
       }
     }
-  }
-  if (muxer_->context->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  ClearLibraryReason();
-  const int error = avcodec_open2(c, codec, nullptr);
-  if (error < 0) EncodeFailure(path_, "video codec " + name + ": " + LibraryReason(error));
+    if (globalHeader) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  };
+
+  // The first encoder checks the settings and gives the stream its parameters; the lanes
+  // open their own with the same settings.
+  video_ = std::make_unique<Encoder>();
+  video_->codec = OpenVideoCodec(1);
+  const AVCodecContext* c = video_->codec.get();
   video_->stream = avformat_new_stream(muxer_->context, nullptr);
   if (!video_->stream) throw std::bad_alloc();
   avcodec_parameters_from_context(video_->stream->codecpar, c);
   video_->stream->time_base = c->time_base;
   video_->stream->avg_frame_rate = c->framerate;
   video_->stream->sample_aspect_ratio = c->sample_aspect_ratio;
+
+  const int cores = Threads();
+  int lanes = VideoLanes::CanSplit(c) ? std::min(cores, kMostLanes) : 1;
+  if (getenv("XLANES")) lanes = atoi(getenv("XLANES"));
+  const int64_t frameBytes = int64_t{picture_.width} * picture_.height * 3 / 2;
+  const int chunk = static_cast<int>(
+      std::clamp<int64_t>(kLaneMemory / lanes / frameBytes, kShortestChunk, kLongestChunk));
+  const int threadsPerLane = lanes > 1 ? 1 : cores;
+  // Only its parameters are needed from here on.
+  videoTimeBase_ = c->time_base;
+  video_->codec.reset();
+  lanes_ = std::make_unique<VideoLanes>(
+      [this, threadsPerLane] { return OpenVideoCodec(threadsPerLane); }, lanes, chunk);
+}
+
+CodecPtr Output::OpenVideoCodec(int threads) const {
+  const AVCodec* codec = avcodec_find_encoder_by_name(videoName_.c_str());
+  CodecPtr context(avcodec_alloc_context3(codec));
+  if (!context) throw std::bad_alloc();
+  videoSettings_(context.get());
+  context->thread_count = threads;
+  context->thread_type = FF_THREAD_SLICE | FF_THREAD_FRAME;
+  ClearLibraryReason();
+  const int error = avcodec_open2(context.get(), codec, nullptr);
+  if (error < 0) EncodeFailure(path_, "video codec " + videoName_ + ": " + LibraryReason(error));
+  return context;
 }
 
 void Output::OpenAudio(const Request& request, const std::string& container) {
@@ -351,12 +391,12 @@ void Output::OpenAudio(const Request& request, const std::string& container) {
 }
 
 std::string Output::Summary() const {
-  const AVCodecContext* v = video_->codec.get();
+  const AVCodecParameters* v = video_->stream->codecpar;
   const AVCodecContext* a = audio_->codec.get();
   char line[512];
   std::snprintf(line, sizeof line,
                 "Writing %s: %s, video %s %dx%d %.3f fps %d/%d pixels, sound %s %d Hz %d ch",
-                Quoted(path_).c_str(), muxer_->context->oformat->name, v->codec->name, v->width,
+                Quoted(path_).c_str(), muxer_->context->oformat->name, videoName_.c_str(), v->width,
                 v->height, picture_.frameRate.value(), v->sample_aspect_ratio.num,
                 v->sample_aspect_ratio.den, a->codec->name, a->sample_rate,
                 a->ch_layout.nb_channels);
@@ -364,7 +404,7 @@ std::string Output::Summary() const {
 }
 
 double Output::seconds() const {
-  return static_cast<double>(frames_) / picture_.frameRate.value();
+  return static_cast<double>(written_) / picture_.frameRate.value();
 }
 
 int64_t Output::bytes() const {
@@ -398,8 +438,23 @@ static int64_t SampleAt(int64_t frames, const PictureTarget& picture, int rate) 
 void Output::AddPicture(FramePtr picture) {
   picture->pts = frames_++;
   picture->pict_type = AV_PICTURE_TYPE_NONE;
-  Send(*video_, picture.get());
+  try {
+    lanes_->Add(std::move(picture));
+    lanes_->Drain([this](AVPacket* packet) { WriteVideo(packet); });
+  } catch (const Failure&) {
+    throw;
+  } catch (const std::runtime_error& error) {
+    EncodeFailure(path_, videoName_ + ": " + error.what());
+  }
   Release(SampleAt(frames_, picture_, sound_.sampleRate));
+}
+
+void Output::WriteVideo(AVPacket* packet) {
+  av_packet_rescale_ts(packet, videoTimeBase_, video_->stream->time_base);
+  packet->stream_index = video_->stream->index;
+  ++written_;
+  const int error = av_interleaved_write_frame(muxer_->context, packet);
+  if (error < 0) muxer_->Fail(error);
 }
 
 void Output::AddSound(FramePtr sound) {
@@ -468,7 +523,13 @@ void Output::EncodeAudio(bool last) {
 void Output::Finish() {
   EncodeAudio(true);
   Send(*audio_, nullptr);
-  Send(*video_, nullptr);
+  try {
+    lanes_->Finish([this](AVPacket* packet) { WriteVideo(packet); });
+  } catch (const Failure&) {
+    throw;
+  } catch (const std::runtime_error& error) {
+    EncodeFailure(path_, videoName_ + ": " + error.what());
+  }
   ClearLibraryReason();
   int error = av_write_trailer(muxer_->context);
   if (error < 0) muxer_->Fail(error);

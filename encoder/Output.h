@@ -6,6 +6,7 @@
 // Pictures and sound of one input after another come in; each input's sound is cut or
 // padded with silence to the length of its pictures, so that sound and picture meet at
 // every join and the total sound is exactly as long as the total picture.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "encoder/OutputFile.h"
 #include "encoder/Picture.h"
 #include "encoder/Source.h"
+#include "encoder/VideoLanes.h"
 
 namespace vuvide::encoder {
 
@@ -50,7 +52,9 @@ class Output {
   // Flushes the encoders and finishes the container. Throws Failure naming the output.
   void Finish();
 
+  // Pictures given, and pictures written into the file.
   int64_t frames() const { return frames_; }
+  int64_t written() const { return written_; }
   double seconds() const;
   int64_t bytes() const;
 
@@ -59,6 +63,8 @@ class Output {
   struct Encoder;
 
   void OpenVideo(const Request& request, const std::string& container);
+  CodecPtr OpenVideoCodec(int threads) const;
+  void WriteVideo(AVPacket* packet);
   void OpenAudio(const Request& request, const std::string& container);
   void Release(int64_t samples);
   void EncodeAudio(bool last);
@@ -70,9 +76,15 @@ class Output {
   std::unique_ptr<Muxer> muxer_;
   std::unique_ptr<Encoder> video_;
   std::unique_ptr<Encoder> audio_;
+  std::unique_ptr<VideoLanes> lanes_;
+  // What every video encoder is opened with.
+  std::string videoName_;
+  std::function<void(AVCodecContext*)> videoSettings_;
+  AVRational videoTimeBase_{1, 30};
   struct Fifos;
   std::unique_ptr<Fifos> fifos_;
-  int64_t frames_ = 0;           // pictures written
+  int64_t frames_ = 0;           // pictures given
+  int64_t written_ = 0;          // video packets written
   int64_t samplesReleased_ = 0;  // sound samples handed to the audio encoder
   int64_t samplesEncoded_ = 0;
 };

@@ -50,14 +50,16 @@ bool NoUnnamedFiles(int error) {
 
 }  // namespace
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+OutputFile::OutputFile(std::string path, bool unnamed) : path_(std::move(path)) {
   struct stat info {};
   if (stat(path_.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
     OutputFailure(path_, std::strerror(EISDIR));
   partial_ = PartialOutputPath(path_);
-  fd_ = open(FolderOf(path_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  if (fd_ >= 0) return;
-  if (!NoUnnamedFiles(errno)) OutputFailure(path_, std::strerror(errno));
+  if (unnamed) {
+    fd_ = open(FolderOf(path_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd_ >= 0) return;
+    if (!NoUnnamedFiles(errno)) OutputFailure(path_, std::strerror(errno));
+  }
 
   named_ = true;
   SetPartial(partial_);

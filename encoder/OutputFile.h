@@ -10,8 +10,10 @@ namespace vuvide::encoder {
 
 class OutputFile {
  public:
-  // Opens the file for writing and reading back. Throws Failure naming `path`.
-  explicit OutputFile(std::string path);
+  // Opens the file for writing and reading back. Throws Failure naming `path`. With
+  // `unnamed` false the partial name is used from the start (as where the file system
+  // cannot do otherwise).
+  explicit OutputFile(std::string path, bool unnamed = true);
   ~OutputFile();  // a file never committed is removed
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;

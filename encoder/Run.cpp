@@ -79,7 +79,7 @@ class Job {
       switch (item.kind) {
         case QueueItem::Kind::Picture:
           output_->AddPicture(std::move(item.frame));
-          progress.Update(output_->seconds(), output_->frames(), output_->bytes());
+          progress.Update(output_->seconds(), output_->written(), output_->bytes());
           if (!PipeOpen()) throw Failure(kExitOutput, "Nobody reads the progress any more");
           break;
         case QueueItem::Kind::Sound:
@@ -95,6 +95,7 @@ class Job {
     }
     reader_.join();
     output_->Finish();
+    progress.Update(output_->seconds(), output_->written(), output_->bytes());
     const int64_t bytes = output_->bytes();
     file_->Commit();
     char line[512];

@@ -8,9 +8,13 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <sstream>
 
+#include "profiles/OptionBuilder.h"
+#include "profiles/Profile.h"
 #include "tests/encoder/ClipKit.h"
 #include "tests/support/Clips.h"
+#include "tests/support/TempAppDir.h"
 
 namespace vuvide::test {
 namespace {
@@ -183,6 +187,52 @@ TEST_F(EncoderEndToEnd, JoinsIntoEveryOutputTypeThatDecodesCleanlyInSync) {
       ASSERT_LT(beep, beeps.size());
       EXPECT_NEAR(beeps[beep++] - flashes[i], 0.0, 0.040) << ClipKinds()[i].name;
     }
+  }
+}
+
+// The disc profiles as shipped: what DVD and Video CD players expect of MPEG-1/2 video
+// (NTSC's 29.97 frames a second, a key picture at least every 18), and the Video CD's
+// 224 kbit/s sound.
+TEST_F(EncoderEndToEnd, DiscProfilesGiveWhatTheirNamesPromise) {
+  for (size_t i = 0; i < ClipKinds().size(); ++i) ASSERT_EQ(conversions_[i], 0) << logs_[i];
+  const struct {
+    const char* profile;
+    const char* file;
+    const char* audio;  // codec and bitrate of the sound
+  } discs[] = {
+      {"MPG - MPEG-1 VCD quality", "vcd.mpg", "mp2 224000"},
+      {"MPG - MPEG-2 DVD quality", "dvd.mpg", "mp2 128000"},
+      {"VOB - DVD", "dvd.vob", "ac3 192000"},
+  };
+  for (const auto& disc : discs) {
+    SCOPED_TRACE(disc.profile);
+    const std::string profile = SourceDir() + "/profiles/shipped/" + disc.profile + ".bpf";
+    OutputSelection selection;
+    for (const auto& info : Settings())
+      selection[info.setting] = ReadProfileSetting(profile, info.setting);
+    std::string options = BuildJoinOptions(selection, profile);
+    // A small frame keeps the test quick; the rest is as shipped.
+    options.replace(options.find("scale="),
+                    options.find(' ', options.find("scale=")) - options.find("scale="),
+                    "scale=352:240");
+    const std::string file = Join(disc.file, options);
+    EXPECT_EQ(DecodeErrors(file), "");
+    const auto probe = [&file](const std::string& entries) {
+      return RunCommand("ffprobe -v error " + entries + " -of default=nw=1:nk=1 " +
+                        ShellQuote(file));
+    };
+    EXPECT_EQ(probe("-select_streams v -show_entries stream=r_frame_rate"), "30000/1001\n");
+    EXPECT_EQ(probe("-select_streams a -show_entries stream=codec_name,bit_rate"),
+              std::string(disc.audio).replace(3, 1, "\n") + "\n");
+    int longest = 0, since = 0;
+    std::istringstream flags(probe("-select_streams v -show_entries packet=flags"));
+    for (std::string flag; std::getline(flags, flag);) {
+      since = flag.find('K') != std::string::npos ? 1 : since + 1;
+      longest = std::max(longest, since);
+    }
+    EXPECT_GT(longest, 1);
+    EXPECT_LE(longest, 18);
+    EXPECT_NEAR(Duration(file), Total(), 0.2);
   }
 }
 
