@@ -90,6 +90,8 @@ const std::vector<ClipKind>& ClipKinds() {
     add("no sound", "silent.mp4").sound = false;
     add("MP2 in MPEG-TS", "mp2.ts");
     add("WebM", "vp8.webm");
+    add("Ogg Theora", "theora.ogv");
+    add("AVCHD (M2TS)", "avchd.m2ts");
     return list;
   }();
   return kinds;
@@ -177,6 +179,13 @@ std::string MakeKindClip(const std::string& dir, const ClipKind& kind, int scale
   } else if (name == "vp8.webm") {
     Ffmpeg(Picture(landscape, 30, length) + " " + Sound(48000, length, flash) + flashing +
            " -c:v libvpx -deadline realtime -cpu-used 8 -b:v 1M -c:a libopus -shortest " + out);
+  } else if (name == "theora.ogv") {
+    Ffmpeg(Picture(landscape, 25, length) + " " + Sound(44100, length, flash) + flashing +
+           " -c:v libtheora -q:v 7 -c:a libvorbis -shortest " + out);
+  } else if (name == "avchd.m2ts") {
+    // H.264 and AC-3 in 192-byte transport packets, as camcorders write.
+    Ffmpeg(Picture(landscape, 30, length) + " " + Sound(48000, length, flash) + flashing + kH264 +
+           "-c:a ac3 -shortest -mpegts_m2ts_mode 1 " + out);
   } else {
     throw std::logic_error("no recipe for " + name);
   }
