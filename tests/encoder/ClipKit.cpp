@@ -336,32 +336,35 @@ PictureCheck CheckPicture(const std::string& file, double at, double pixelAspect
       sumY += y;
       ++count;
     }
-  } content, circle, mark;
+  } content, mark;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const int v = luma(x, y);
       if (v > 50) content.Add(x, y);
-      if (v >= 150 && v <= 205) circle.Add(x, y);
       if (v > 220) mark.Add(x, y);
     }
-  if (circle.count > 0) {
-    check.circleShape =
-        (circle.right - circle.left + 1) * pixelAspect / (circle.bottom - circle.top + 1);
-    const int cx = (circle.left + circle.right) / 2;
-    const int cy = (circle.top + circle.bottom) / 2;
-    double sum = 0;
-    int n = 0;
-    for (int y = cy - 3; y <= cy + 3; ++y)
-      for (int x = cx - 3; x <= cx + 3; ++x, ++n) sum += luma(x, y);
-    check.circleLuma = sum / n;
-  }
-  if (content.count > 0) {
-    check.contentWidth = content.right - content.left + 1;
-    check.contentHeight = content.bottom - content.top + 1;
-    if (mark.count > 0)
-      check.markTopLeft = mark.sumX / mark.count < (content.left + content.right) / 2.0 &&
-                          mark.sumY / mark.count < (content.top + content.bottom) / 2.0;
-  }
+  if (content.count == 0) return check;
+  check.contentWidth = content.right - content.left + 1;
+  check.contentHeight = content.bottom - content.top + 1;
+  const int cx = (content.left + content.right) / 2;
+  const int cy = (content.top + content.bottom) / 2;
+  if (mark.count > 0)
+    check.markTopLeft = mark.sumX / mark.count < cx && mark.sumY / mark.count < cy;
+  // The circle's width and height through the picture's centre, its edge taken halfway
+  // between the ground (93) and the circle (179).
+  auto inside = [&](int x, int y) { return luma(x, y) >= 136 && luma(x, y) <= 220; };
+  if (!inside(cx, cy)) return check;
+  int left = cx, right = cx, top = cy, bottom = cy;
+  while (left > 0 && inside(left - 1, cy)) --left;
+  while (right < width - 1 && inside(right + 1, cy)) ++right;
+  while (top > 0 && inside(cx, top - 1)) --top;
+  while (bottom < height - 1 && inside(cx, bottom + 1)) ++bottom;
+  check.circleShape = (right - left + 1) * pixelAspect / (bottom - top + 1);
+  double sum = 0;
+  int n = 0;
+  for (int y = cy - 3; y <= cy + 3; ++y)
+    for (int x = cx - 3; x <= cx + 3; ++x, ++n) sum += luma(x, y);
+  check.circleLuma = sum / n;
   return check;
 }
 

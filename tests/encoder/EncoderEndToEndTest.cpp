@@ -190,6 +190,81 @@ TEST_F(EncoderEndToEnd, JoinsIntoEveryOutputTypeThatDecodesCleanlyInSync) {
   }
 }
 
+// An aspect chosen in the profile flags the output and shapes stay right when it is shown
+// that way: a 320x240 frame shown at 16:9 has pixels 4:3 wide.
+TEST_F(EncoderEndToEnd, AChosenAspectIsFlaggedAndShapesStayRound) {
+  for (size_t i = 0; i < ClipKinds().size(); ++i) ASSERT_EQ(conversions_[i], 0) << logs_[i];
+  const std::string file =
+      Join("wide.mp4",
+           "-ovc lavc -lavcopts vcodec=mpeg4:vbitrate=1500:mbd=2:aspect=16/9 -oac lavc "
+           "-lavcopts acodec=aac:abitrate=128 -channels 2 -vf scale=320:240 -srate 48000");
+  EXPECT_EQ(RunCommand("ffprobe -v error -select_streams v -show_entries "
+                       "stream=sample_aspect_ratio,display_aspect_ratio -of default=nw=1:nk=1 " +
+                       ShellQuote(file)),
+            "4:3\n16:9\n");
+  double start = 0;
+  for (size_t i = 0; i < ClipKinds().size(); ++i) {
+    SCOPED_TRACE(ClipKinds()[i].name);
+    const PictureCheck picture = CheckPicture(file, start + 0.5, 4.0 / 3);
+    EXPECT_NEAR(picture.circleShape, 1.0, 0.05);
+    EXPECT_TRUE(picture.markTopLeft);
+    start += Length(i);
+  }
+}
+
+// The intermediate files cost no visible quality: the joined file is as close to its
+// sources as one ffmpeg encode of the same sources with the same final settings. The
+// sources are detailed moving test pictures of different sizes and rates.
+TEST_F(EncoderEndToEnd, JoinKeepsTheQualityOfASinglePassEncode) {
+  const ClipSpec specs[] = {{2.0, 320, 240, 25, true, 44100, 2, "-c:v libx264 -preset ultrafast"},
+                            {2.0, 640, 360, 30, true, 48000, 2, "-c:v libx264 -preset ultrafast"},
+                            {2.0, 480, 360, 24, false, 0, 0, "-c:v mpeg4 -q:v 2"}};
+  std::vector<std::string> temps;
+  std::string inputs, chains, concat;
+  for (size_t n = 0; n < std::size(specs); ++n) {
+    const std::string source =
+        MakeClip(dir_ + "detail" + std::to_string(n) + (n == 2 ? ".avi" : ".mp4"), specs[n]);
+    temps.push_back(dir_ + "temp/detail" + std::to_string(n) + ".avi");
+    std::string log;
+    ASSERT_EQ(RunAsapi(ConversionArgs(source, temps.back(), "320:240"), &log), 0) << log;
+    inputs += " -i " + ShellQuote(source);
+    chains += "[" + std::to_string(n) +
+              ":v]scale=320:240:force_original_aspect_ratio=decrease,pad=320:240:(ow-iw)/2:(oh-"
+              "ih)/2,setsar=1,fps=30[v" +
+              std::to_string(n) + "];";
+    concat += "[v" + std::to_string(n) + "]";
+  }
+  const std::string options =
+      "-ovc lavc -lavcopts vcodec=mpeg4:vbitrate=800:mbd=2:autoaspect -oac pcm -channels 2 -vf "
+      "scale=320:240 -srate 48000";
+  const std::string ours = dir_ + "quality.avi";
+  std::string log;
+  ASSERT_EQ(RunAsapi(JoinArgs(temps, ours, options), &log), 0) << log;
+  const std::string reference = dir_ + "reference.mkv";
+  const std::string single = dir_ + "single.avi";
+  RunCommand(
+      "ffmpeg -nostdin -v error -y" + inputs + " -filter_complex " +
+      ShellQuote(chains + concat + "concat=n=" + std::to_string(std::size(specs)) + ":v=1:a=0[v]") +
+      " -map [v] -c:v ffv1 " + ShellQuote(reference));
+  RunCommand("ffmpeg -nostdin -v error -y -i " + ShellQuote(reference) +
+             " -c:v mpeg4 -b:v 800k -mbd 2 -g 250 " + ShellQuote(single));
+  auto ssim = [&](const std::string& file) {
+    // Pictures paired by number: both run at 30 a second.
+    return std::atof(
+        RunCommand("ffmpeg -nostdin -v info -i " + ShellQuote(file) + " -i " +
+                   ShellQuote(reference) +
+                   " -lavfi '[0:v]settb=1/30,setpts=N[a];[1:v]settb=1/30,setpts=N[b];[a][b]ssim' "
+                   "-f null - 2>&1 | grep -o 'All:[0-9.]*' | cut -d: -f2")
+            .c_str());
+  };
+  const double oursSsim = ssim(ours);
+  const double singleSsim = ssim(single);
+  std::printf("SSIM against the sources: joined %.4f, single ffmpeg encode %.4f\n", oursSsim,
+              singleSsim);
+  EXPECT_GT(oursSsim, 0.8);
+  EXPECT_GE(oursSsim, singleSsim - 0.01);
+}
+
 // The disc profiles as shipped: what DVD and Video CD players expect of MPEG-1/2 video
 // (NTSC's 29.97 frames a second, a key picture at least every 18), and the Video CD's
 // 224 kbit/s sound.
