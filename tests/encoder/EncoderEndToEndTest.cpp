@@ -40,9 +40,7 @@ class EncoderEndToEnd : public ::testing::Test {
       intermediates_.push_back(temp);
     }
   }
-  static void TearDownTestSuite() {
-    if (!std::getenv("KEEP")) fs::remove_all(dir_);
-  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
 
   // Joins every intermediate into `name` with the option text the option builder writes.
   static std::string Join(const std::string& name, const std::string& options) {
