@@ -287,8 +287,7 @@ void Output::OpenVideo(const Request& request, const std::string& container) {
   video_->stream->sample_aspect_ratio = c->sample_aspect_ratio;
 
   const int cores = Threads();
-  int lanes = VideoLanes::CanSplit(c) ? std::min(cores, kMostLanes) : 1;
-  if (getenv("XLANES")) lanes = atoi(getenv("XLANES"));
+  const int lanes = VideoLanes::CanSplit(c) ? std::min(cores, kMostLanes) : 1;
   const int64_t frameBytes = int64_t{picture_.width} * picture_.height * 3 / 2;
   const int chunk = static_cast<int>(
       std::clamp<int64_t>(kLaneMemory / lanes / frameBytes, kShortestChunk, kLongestChunk));

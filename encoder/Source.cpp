@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <vector>
 
 #include "encoder/Failure.h"
 
@@ -25,6 +26,8 @@ constexpr int64_t kDiscontinuity = 10 * AV_TIME_BASE;
 // declared end counts when it lies at most this far after the last picture. A larger
 // difference is a damaged or cut file whose header promises more than there is.
 constexpr double kTrailingNullFrames = 1.0;
+// Sound decoded before the first picture that is kept until that picture's time is known.
+constexpr int kHeldSoundSeconds = 10;
 
 bool IsPicture(const AVStream* stream) {
   return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
@@ -141,15 +144,18 @@ class Source::Reader {
     return decoder;
   }
 
-  // Keeps timestamps continuous across the jumps that broadcast streams may carry.
+  // Keeps timestamps continuous across the jumps that broadcast streams may carry: a jump
+  // within one stream moves the clock of all of them.
   void Continuous(AVPacket* packet) {
     if (!(format_->iformat->flags & AVFMT_TS_DISCONT)) return;
-    const AVRational base = format_->streams[packet->stream_index]->time_base;
+    const auto index = static_cast<size_t>(packet->stream_index);
+    const AVRational base = format_->streams[index]->time_base;
+    if (lastDts_.size() <= index) lastDts_.resize(index + 1, AV_NOPTS_VALUE);
     if (packet->dts != AV_NOPTS_VALUE) {
       const int64_t dts = av_rescale_q(packet->dts, base, AV_TIME_BASE_Q) + offset_;
-      if (lastDts_ != AV_NOPTS_VALUE && std::abs(dts - lastDts_) > kDiscontinuity)
-        offset_ -= dts - lastDts_;
-      lastDts_ = av_rescale_q(packet->dts, base, AV_TIME_BASE_Q) + offset_;
+      if (lastDts_[index] != AV_NOPTS_VALUE && std::abs(dts - lastDts_[index]) > kDiscontinuity)
+        offset_ -= dts - lastDts_[index];
+      lastDts_[index] = av_rescale_q(packet->dts, base, AV_TIME_BASE_Q) + offset_;
     }
     if (offset_ == 0) return;
     const int64_t shift = av_rescale_q(offset_, AV_TIME_BASE_Q, base);
@@ -230,9 +236,17 @@ class Source::Reader {
 
   void TakeSound(AVFrame* frame) {
     if (start_ == AV_NOPTS_VALUE) {
-      // The picture's first timestamp is not known yet: keep the sound until it is.
+      // The picture's first timestamp is not known yet: keep the sound until it is. Sound
+      // long before the first picture is cut anyway; only the last seconds are kept.
       heldSound_.push_back(FramePtr(av_frame_clone(frame)));
+      heldSamples_ += frame->nb_samples;
       av_frame_unref(frame);
+      while (heldSound_.size() > 1 &&
+             heldSamples_ - heldSound_.front()->nb_samples >
+                 int64_t{kHeldSoundSeconds} * heldSound_.front()->sample_rate) {
+        heldSamples_ -= heldSound_.front()->nb_samples;
+        heldSound_.pop_front();
+      }
       return;
     }
     int64_t at = frame->pts != AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp;
@@ -411,8 +425,8 @@ class Source::Reader {
   CodecPtr soundDecoder_;
   FramePtr frame_;
 
-  int64_t offset_ = 0;  // AV_TIME_BASE units, for discontinuities
-  int64_t lastDts_ = AV_NOPTS_VALUE;
+  int64_t offset_ = 0;            // AV_TIME_BASE units, for discontinuities
+  std::vector<int64_t> lastDts_;  // per stream, AV_TIME_BASE units
 
   // Picture timeline, in the picture stream's time base.
   int64_t start_ = AV_NOPTS_VALUE;  // the first picture's timestamp: time 0
@@ -432,6 +446,7 @@ class Source::Reader {
   int graphFormat_ = -1;
 
   std::deque<FramePtr> heldSound_;
+  int64_t heldSamples_ = 0;
   GraphPtr soundGraph_;
   AVFilterContext* soundIn_ = nullptr;
   AVFilterContext* soundOut_ = nullptr;

@@ -224,25 +224,24 @@ std::vector<std::string> JoinArgs(const std::vector<std::string>& inputs, const 
 }
 
 double PictureLength(const std::string& file) {
+  // From the first picture's time to the end of the last one, as ffmpeg decodes them.
   const std::string text = RunCommand(
       "ffprobe -v error -select_streams v -show_entries "
-      "stream=start_time,duration:format=start_time,"
-      "duration -of default=nw=1 " +
+      "frame=best_effort_timestamp_time,pkt_duration_time -of csv=p=0 " +
       ShellQuote(file));
-  std::map<std::string, std::vector<double>> values;
+  double first = 1e9, end = -1e9, next = 0;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
-    const auto equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    const std::string value = line.substr(equals + 1);
-    values[line.substr(0, equals)].push_back(value == "N/A" ? -1 : std::atof(value.c_str()));
+    const auto comma = line.find(',');
+    if (comma == std::string::npos) continue;
+    const std::string length = line.substr(comma + 1);
+    // The last pictures out of a decoder may come without a time: they follow the others.
+    const double at = line.compare(0, 3, "N/A") == 0 ? next : std::atof(line.c_str());
+    next = at + (length.compare(0, 3, "N/A") == 0 ? 0 : std::atof(length.c_str()));
+    first = std::min(first, at);
+    end = std::max(end, next);
   }
-  // stream values come first, then the container's
-  const auto& durations = values["duration"];
-  const auto& starts = values["start_time"];
-  if (durations.size() == 2 && durations[0] > 0) return durations[0];
-  if (durations.size() == 2 && starts.size() == 2) return durations[1] - (starts[0] - starts[1]);
-  return durations.empty() ? 0 : durations.back();
+  return end > first ? end - first : 0;
 }
 
 double Duration(const std::string& file) {

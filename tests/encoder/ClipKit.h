@@ -46,7 +46,7 @@ std::vector<std::string> JoinArgs(const std::vector<std::string>& inputs, const 
 
 // Measurements.
 double Duration(const std::string& file);
-// How long the picture of a clip lasts, from its picture stream or its container.
+// How long the picture of a clip lasts: from its first picture to the end of its last.
 double PictureLength(const std::string& file);
 // Start times of the flashes (the picture's centre turns white).
 std::vector<double> Flashes(const std::string& file);
