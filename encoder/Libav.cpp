@@ -9,6 +9,7 @@
 #include <mutex>
 
 extern "C" {
+#include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 }
@@ -66,6 +67,12 @@ PacketPtr NewPacket() {
   PacketPtr packet(av_packet_alloc());
   if (!packet) throw std::bad_alloc();
   return packet;
+}
+
+AVChannelLayout DefaultLayout(int channels) {
+  AVChannelLayout layout{};
+  av_channel_layout_default(&layout, channels);
+  return layout;
 }
 
 std::string ErrorText(int error) {

@@ -38,6 +38,9 @@ using InputPtr = std::unique_ptr<AVFormatContext, InputClose>;
 FramePtr NewFrame();
 PacketPtr NewPacket();
 
+// FFmpeg's usual layout for a channel count (1 mono, 2 stereo, 6 5.1, ...).
+AVChannelLayout DefaultLayout(int channels);
+
 // FFmpeg's text for an error code, such as "Invalid data found when processing input".
 std::string ErrorText(int error);
 

@@ -56,12 +56,6 @@ int Threads() {
   return static_cast<int>(std::max(1u, std::min(std::thread::hardware_concurrency(), 16u)));
 }
 
-AVChannelLayout Layout(int channels) {
-  AVChannelLayout layout{};
-  av_channel_layout_default(&layout, channels);
-  return layout;
-}
-
 }  // namespace
 
 PictureTarget PictureFor(const Request& request, const std::string& container, int sourceWidth,
@@ -241,6 +235,7 @@ void Output::OpenVideo(const Request& request, const std::string& container) {
   const int decision = request.macroblockDecision;
   const bool programStream = IsProgramStream(container);
   const std::string name = videoName_;
+  if (intermediate) fixedQuality_ = FF_QP2LAMBDA * kIntermediateQuantiser;
   videoSettings_ = [=](AVCodecContext* c) {
     c->width = picture.width;
     c->height = picture.height;
@@ -340,7 +335,7 @@ void Output::OpenAudio(const Request& request, const std::string& container) {
       EncodeFailure(path_, "audio codec " + name + " takes the sample rates " + rates +
                                " Hz, not " + std::to_string(rate));
   }
-  AVChannelLayout layout = Layout(channels);
+  AVChannelLayout layout = DefaultLayout(channels);
   if (codec->ch_layouts) {
     bool found = false;
     for (const AVChannelLayout* l = codec->ch_layouts; l->nb_channels; ++l)
@@ -437,6 +432,8 @@ static int64_t SampleAt(int64_t frames, const PictureTarget& picture, int rate) 
 void Output::AddPicture(FramePtr picture) {
   picture->pts = frames_++;
   picture->pict_type = AV_PICTURE_TYPE_NONE;
+  // A fixed quantiser is taken from each picture (as FFmpeg's own tool passes it).
+  picture->quality = fixedQuality_;
   try {
     lanes_->Add(std::move(picture));
     lanes_->Drain([this](AVPacket* packet) { WriteVideo(packet); });

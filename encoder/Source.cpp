@@ -64,12 +64,6 @@ std::string Describe(const AVChannelLayout& layout) {
   return text;
 }
 
-AVChannelLayout DefaultLayout(int channels) {
-  AVChannelLayout layout{};
-  av_channel_layout_default(&layout, channels);
-  return layout;
-}
-
 }  // namespace
 
 // Reads one input through once.
@@ -355,27 +349,19 @@ class Source::Reader {
     return graph;
   }
 
-  void DrainPictures() {
+  // Hands on what a chain has ready; counts pictures, or sound samples.
+  void Drain(AVFilterContext* out, MediaKind kind, int64_t& delivered) {
     for (;;) {
-      FramePtr picture = NewFrame();
-      const int error = av_buffersink_get_frame(pictureOut_, picture.get());
+      FramePtr frame = NewFrame();
+      const int error = av_buffersink_get_frame(out, frame.get());
       if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return;
       Check(error);
-      ++picturesDelivered_;
-      deliver_(MediaKind::Picture, std::move(picture));
+      delivered += kind == MediaKind::Picture ? 1 : frame->nb_samples;
+      deliver_(kind, std::move(frame));
     }
   }
-
-  void DrainSound() {
-    for (;;) {
-      FramePtr sound = NewFrame();
-      const int error = av_buffersink_get_frame(soundOut_, sound.get());
-      if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return;
-      Check(error);
-      soundDelivered_ += sound->nb_samples;
-      deliver_(MediaKind::Sound, std::move(sound));
-    }
-  }
+  void DrainPictures() { Drain(pictureOut_, MediaKind::Picture, picturesDelivered_); }
+  void DrainSound() { Drain(soundOut_, MediaKind::Sound, soundDelivered_); }
 
   void EndPictures() {
     if (!pictureGraph_) {

@@ -4,7 +4,8 @@
 // writes, at 640x360, 1280x720 and 1920x1080, from a detailed moving source with some
 // camera grain: megabytes per minute, SSIM against the source, conversion and decoding
 // speed, next to other formats the conversion could have written (made with ffmpeg from
-// the same source, for comparison).
+// the same source, for comparison). The source is uncompressed (YUV4MPEG), so that the
+// speeds are those of the formats, not of reading the source.
 #include <cstdio>
 #include <filesystem>
 
@@ -15,9 +16,10 @@ using namespace vuvide::bench;
 namespace {
 
 double Ssim(const std::string& file, const std::string& source) {
+  // Pictures paired by number: containers count time differently.
   const std::string command = "ffmpeg -nostdin -v info -i '" + file + "' -i '" + source +
-                              "' -lavfi '[0:v][1:v]ssim' -f null - 2>&1 | grep -o 'All:[0-9.]*' "
-                              "| cut -d: -f2";
+                              "' -lavfi '[0:v]settb=1/30,setpts=N[a];[1:v]settb=1/30,setpts=N[b];"
+                              "[a][b]ssim' -f null - 2>&1 | grep -o 'All:[0-9.]*' | cut -d: -f2";
   FILE* pipe = popen(command.c_str(), "r");
   double value = 0;
   if (pipe) {
@@ -40,7 +42,7 @@ void Report(const char* name, const std::string& file, const std::string& source
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 20;
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 10;
   const auto dir = std::filesystem::temp_directory_path() / "vuvide-bench-encoder-intermediate";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
@@ -59,12 +61,12 @@ int main(int argc, char** argv) {
   for (const char* size : {"640x360", "1280x720", "1920x1080"}) {
     std::string frame = size;
     frame[frame.find('x')] = ':';
-    // A lossless source: test pictures in motion with light grain, and a tone.
-    const std::string source = (dir / (std::string("source-") + size + ".mkv")).string();
+    // An uncompressed source: test pictures in motion with light grain.
+    const std::string source = (dir / (std::string("source-") + size + ".y4m")).string();
     Shell("ffmpeg -nostdin -v error -y -f lavfi -i 'testsrc2=size=" + std::string(size) +
-          ":rate=30:duration=" + d + ",noise=alls=4:allf=t' -f lavfi -i sine=duration=" + d +
-          " -c:v ffv1 -c:a pcm_s16le '" + source + "'");
+          ":rate=30:duration=" + d + ",noise=alls=4:allf=t' -pix_fmt yuv420p '" + source + "'");
     std::printf("%s, %.0f s:\n", size, seconds);
+    std::filesystem::remove((dir / "ours.avi"));
     const std::string ours = (dir / "ours.avi").string();
     const double encode = RunProgram(Conversion(source, ours, frame)).seconds;
     Report("asapi.dll (MPEG-4 q2 + PCM, in AVI)", ours, source, encode, seconds);
@@ -72,11 +74,11 @@ int main(int argc, char** argv) {
       const std::string file = (dir / "other.avi").string();
       std::vector<std::string> args = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", source};
       for (const auto& word : Words(other.codec)) args.push_back(word);
-      for (const auto& word : Words("-c:a pcm_s16le -ar 48000")) args.push_back(word);
       args.push_back(file);
-      const double seconds2 = RunProgram(args).seconds;
-      Report(other.name, file, source, seconds2, seconds);
+      const double encode2 = RunProgram(args).seconds;
+      Report(other.name, file, source, encode2, seconds);
     }
+    std::filesystem::remove(source);
   }
   std::filesystem::remove_all(dir);
   return 0;
