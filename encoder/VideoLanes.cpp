@@ -57,6 +57,10 @@ void VideoLanes::Add(FramePtr picture) {
     // Every chunk can be decoded on its own.
     if (lanes_.size() > 1) picture->pict_type = AV_PICTURE_TYPE_I;
   }
+  {
+    std::lock_guard lock(lock_);
+    ++chunks_.back().pictures;
+  }
   Push(lane, {Job::Kind::Picture, std::move(picture), chunk});
 }
 
@@ -79,7 +83,7 @@ void VideoLanes::Work(size_t index) {
       }
       if (!lane.codec) lane.codec = open_();
       if (job.picture && lanes_.size() > 1) {
-        lane.stamps.push_back(job.picture->pts);
+        lane.stamps.emplace_back(job.picture->pts, job.chunk);
         job.picture->pts = lane.count++;
       }
       const int error = avcodec_send_frame(lane.codec.get(), job.picture.get());
@@ -95,6 +99,7 @@ void VideoLanes::Work(size_t index) {
 }
 
 void VideoLanes::Receive(Lane& lane, int64_t chunk) {
+  int64_t into = chunk;
   for (;;) {
     PacketPtr packet = NewPacket();
     const int error = avcodec_receive_packet(lane.codec.get(), packet.get());
@@ -104,18 +109,21 @@ void VideoLanes::Receive(Lane& lane, int64_t chunk) {
       // No B-frames: packets come out in picture order, one per picture.
       if (lane.stamps.empty())
         throw std::logic_error("a video lane gave more packets than pictures");
-      packet->pts = packet->dts = lane.stamps.front();
+      packet->pts = packet->dts = lane.stamps.front().first;
+      into = lane.stamps.front().second;
       lane.stamps.pop_front();
     }
     std::lock_guard lock(lock_);
-    chunks_[static_cast<size_t>(chunk - firstChunk_)].packets.push_back(std::move(packet));
+    Chunk& target = chunks_[static_cast<size_t>(into - firstChunk_)];
+    target.packets.push_back(std::move(packet));
+    ++target.received;
     changed_.notify_all();
   }
 }
 
 void VideoLanes::EndChunk(int64_t chunk) {
   std::lock_guard lock(lock_);
-  chunks_[static_cast<size_t>(chunk - firstChunk_)].done = true;
+  chunks_[static_cast<size_t>(chunk - firstChunk_)].ended = true;
   changed_.notify_all();
 }
 
@@ -125,7 +133,7 @@ void VideoLanes::Drain(const Write& write) {
     {
       std::lock_guard lock(lock_);
       if (failure_) std::rethrow_exception(failure_);
-      while (!chunks_.empty() && chunks_.front().done && chunks_.front().packets.empty()) {
+      while (!chunks_.empty() && Done(chunks_.front()) && chunks_.front().packets.empty()) {
         chunks_.pop_front();
         ++firstChunk_;
       }
@@ -150,7 +158,7 @@ void VideoLanes::Finish(const Write& write) {
     if (chunks_.empty()) return;
     changed_.wait(lock, [&] {
       return failure_ || chunks_.empty() || !chunks_.front().packets.empty() ||
-             chunks_.front().done;
+             Done(chunks_.front());
     });
   }
 }

@@ -3,8 +3,8 @@
 // one thread (WMV, MS MPEG-4, Flash Video) or spread only part of their work over slices
 // (MPEG-4, MPEG-1/2), so the pictures are cut into chunks that start with a key picture
 // and each lane (one thread, one encoder) encodes every n-th chunk. An encoder without
-// B-frames gives out each picture's packet at once, so a chunk is complete as soon as its
-// last picture is in; the packets are handed on in picture order.
+// B-frames gives one packet per picture, in picture order, so a chunk is complete once
+// every picture's packet is back; the packets are handed on in picture order.
 //
 // Encoders with B-frames keep one lane (fed from its own thread, with libavcodec's slice
 // threads), as their packets come out late and reordered.
@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "encoder/Libav.h"
@@ -56,13 +57,19 @@ class VideoLanes {
     CodecPtr codec;
     // With several lanes an encoder sees its pictures one after another (its rate
     // control counts time by timestamps): these are their places in the output.
-    std::deque<int64_t> stamps;
+    std::deque<std::pair<int64_t, int64_t>> stamps;  // place, chunk
     int64_t count = 0;
   };
   struct Chunk {
     std::deque<PacketPtr> packets;
-    bool done = false;
+    int64_t pictures = 0;  // given to its lane
+    int64_t received = 0;  // packets back from the lane
+    bool ended = false;    // its last picture went to the lane
   };
+  // All of a chunk's packets are in: with several lanes, one packet per picture.
+  bool Done(const Chunk& chunk) const {
+    return chunk.ended && (lanes_.size() == 1 || chunk.received >= chunk.pictures);
+  }
 
   void Push(size_t lane, Job job);
   void Work(size_t lane);
