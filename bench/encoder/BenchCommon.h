@@ -23,7 +23,8 @@ namespace vuvide::bench {
 
 struct RunResult {
   double seconds = 0;
-  long peakKb = 0;  // largest resident set of the program
+  double cpuSeconds = 0;  // user and system time of the program
+  long peakKb = 0;        // largest resident set of the program
   int status = -1;
 };
 
@@ -48,6 +49,8 @@ inline RunResult RunProgram(const std::vector<std::string>& argv) {
   RunResult result;
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result.peakKb = usage.ru_maxrss;
+  result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (result.status != 0) {
     std::string line;

@@ -45,6 +45,7 @@ Job MakeJob(const std::vector<std::string>& inputs, const std::string& size = ""
 
 struct Ours {
   double seconds = 0;
+  double cpuSeconds = 0;
   long peakKb = 0;
   double intermediateBytes = 0;
 };
@@ -56,11 +57,13 @@ Ours RunOurs(const Job& job, const std::filesystem::path& dir) {
     temps.push_back((dir / (std::to_string(i) + ".avi")).string());
     const RunResult run = RunProgram(Conversion(job.inputs[i], temps.back(), job.frameSize));
     ours.seconds += run.seconds;
+    ours.cpuSeconds += run.cpuSeconds;
     ours.peakKb = std::max(ours.peakKb, run.peakKb);
     ours.intermediateBytes += static_cast<double>(std::filesystem::file_size(temps.back()));
   }
   const RunResult run = RunProgram(Join(temps, (dir / "ours.mp4").string(), job.options));
   ours.seconds += run.seconds;
+  ours.cpuSeconds += run.cpuSeconds;
   ours.peakKb = std::max(ours.peakKb, run.peakKb);
   for (const auto& temp : temps) std::filesystem::remove(temp);
   return ours;
@@ -70,7 +73,7 @@ std::string Kbit(int64_t bits) {
   return std::to_string(bits / 1000) + "k";
 }
 
-double RunFfmpeg(const Job& job, const std::filesystem::path& dir) {
+RunResult RunFfmpeg(const Job& job, const std::filesystem::path& dir) {
   const auto& s = job.settings;
   const std::string w = std::to_string(job.width), h = std::to_string(job.height);
   std::vector<std::string> args = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
@@ -110,10 +113,10 @@ double RunFfmpeg(const Job& job, const std::filesystem::path& dir) {
                            "-ac",
                            std::to_string(*s.channels),
                            (dir / "ffmpeg.mp4").string()});
-  return RunProgram(args).seconds;
+  return RunProgram(args);
 }
 
-double RunMelt(const Job& job, const std::filesystem::path& dir) {
+RunResult RunMelt(const Job& job, const std::filesystem::path& dir) {
   const auto& s = job.settings;
   std::vector<std::string> args = {"melt", "-silent"};
   args.insert(args.end(), job.inputs.begin(), job.inputs.end());
@@ -139,7 +142,7 @@ double RunMelt(const Job& job, const std::filesystem::path& dir) {
                            "ar=" + std::to_string(*s.sampleRate),
                            "channels=" + std::to_string(*s.channels),
                            "real_time=-2"});
-  return RunProgram(args).seconds;
+  return RunProgram(args);
 }
 
 std::string MakeClip(const std::filesystem::path& dir, const std::string& name,
@@ -186,19 +189,26 @@ int main(int argc, char** argv) {
   Ours last;
   for (int round = 0; round < rounds; ++round) {
     // The order turns from round to round, so a drift in the machine's load favours no one.
-    double o = 0, f = 0, m = 0;
+    double o = 0, f = 0, m = 0, oCpu = 0, fCpu = 0, mCpu = 0;
     for (int step = 0; step < 3; ++step) {
       switch ((round + step) % 3) {
         case 0:
           last = RunOurs(job, dir);
           o = last.seconds;
+          oCpu = last.cpuSeconds;
           break;
-        case 1:
-          f = RunFfmpeg(job, dir);
+        case 1: {
+          const RunResult run = RunFfmpeg(job, dir);
+          f = run.seconds;
+          fCpu = run.cpuSeconds;
           break;
-        default:
-          m = RunMelt(job, dir);
+        }
+        default: {
+          const RunResult run = RunMelt(job, dir);
+          m = run.seconds;
+          mCpu = run.cpuSeconds;
           break;
+        }
       }
     }
     ours.push_back(o);
@@ -207,8 +217,9 @@ int main(int argc, char** argv) {
     oursToFfmpeg.push_back(o / f);
     oursToMelt.push_back(o / m);
     std::printf(
-        "round %d: ours %.2f s, ffmpeg %.2f s, melt %.2f s; ours/ffmpeg %.3f, ours/melt %.3f\n",
-        round + 1, o, f, m, o / f, o / m);
+        "round %d: ours %.2f s, ffmpeg %.2f s, melt %.2f s; ours/ffmpeg %.3f, ours/melt %.3f "
+        "(processor time: ours %.1f s, ffmpeg %.1f s, melt %.1f s)\n",
+        round + 1, o, f, m, o / f, o / m, oCpu, fCpu, mCpu);
   }
   std::printf("outputs: ours %.2f s, ffmpeg %.2f s, melt %.2f s long\n",
               Duration((dir / "ours.mp4").string()), Duration((dir / "ffmpeg.mp4").string()),
