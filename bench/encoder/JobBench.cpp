@@ -185,6 +185,9 @@ int main(int argc, char** argv) {
   std::printf("job: %s and %s, %d s each; final options:%s\n", job.inputs[0].c_str(),
               job.inputs[1].c_str(), seconds, job.options.c_str());
 
+  const bool haveMelt = std::system("command -v melt >/dev/null 2>&1") == 0;
+  if (!haveMelt)
+    std::printf("melt is not installed (Debian package melt): compared with ffmpeg only\n");
   std::vector<double> ours, ffmpeg, melt, oursToFfmpeg, oursToMelt;
   Ours last;
   for (int round = 0; round < rounds; ++round) {
@@ -204,6 +207,7 @@ int main(int argc, char** argv) {
           break;
         }
         default: {
+          if (!haveMelt) break;
           const RunResult run = RunMelt(job, dir);
           m = run.seconds;
           mCpu = run.cpuSeconds;
