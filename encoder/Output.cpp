@@ -397,6 +397,13 @@ std::string Output::Summary() const {
   return line;
 }
 
+int Output::audioKbps() const {
+  const AVCodecContext* a = audio_->codec.get();
+  if (a->bit_rate > 0) return static_cast<int>(a->bit_rate / 1000);
+  return static_cast<int>(int64_t{a->sample_rate} * a->ch_layout.nb_channels *
+                          av_get_bits_per_sample(a->codec_id) / 1000);
+}
+
 double Output::seconds() const {
   return static_cast<double>(written_) / picture_.frameRate.value();
 }

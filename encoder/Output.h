@@ -54,6 +54,8 @@ class Output {
 
   // Pictures given, and pictures written into the file.
   int64_t frames() const { return frames_; }
+  // The sound's bitrate in kbit/s (0 when the encoder chooses it itself).
+  int audioKbps() const;
   int64_t written() const { return written_; }
   double seconds() const;
   int64_t bytes() const;

@@ -73,7 +73,7 @@ class Job {
     Say(output_->Summary() + "\n");
 
     reader_ = std::thread([this] { Read(); });
-    Progress progress(total, 0);
+    Progress progress(total, output_->audioKbps());
     for (bool more = true; more;) {
       QueueItem item = queue_.Pop();
       switch (item.kind) {
