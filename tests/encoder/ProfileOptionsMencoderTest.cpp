@@ -98,13 +98,13 @@ TEST(ProfileOptionsMencoder, EveryChoiceOfEveryShippedProfileIsAValidMencoderLin
   const std::string dir =
       (fs::temp_directory_path() / ("vuvide-mencoder-" + std::to_string(getpid()))).string();
   fs::create_directories(dir);
-  ClipSpec spec;
-  spec.seconds = 0.5;
-  spec.width = 160;
-  spec.height = 120;
-  spec.sampleRate = 48000;
-  spec.extraArgs = "-c:v mpeg4 -c:a pcm_s16le";
-  const std::string input = MakeClip(dir + "/tiny.avi", spec);
+  ClipSpec tiny;
+  tiny.seconds = 0.5;
+  tiny.width = 160;
+  tiny.height = 120;
+  tiny.sampleRate = 48000;
+  tiny.extraArgs = "-c:v mpeg4 -c:a pcm_s16le";
+  const std::string input = MakeClip(dir + "/tiny.avi", tiny);
 
   std::set<std::string> checked, lameSeen;
   for (const auto& entry : fs::directory_iterator(fs::path(SourceDir()) / "profiles" / "shipped")) {
