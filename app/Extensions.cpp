@@ -11,8 +11,11 @@ const std::vector<std::string>& OutputTypeExtensions() {
 }
 
 const std::vector<std::string>& InputExtensions() {
-  static const std::vector<std::string> list{".avi", ".mpg", ".mpeg", ".mp4",
-                                             ".wmv", ".mov", ".vob",  ".asf"};
+  // The eight of the original list, then what the encoder program reads as well: Matroska
+  // and WebM, MPEG transport streams (TV recordings, camcorders), phone and web formats.
+  static const std::vector<std::string> list{".avi", ".mpg", ".mpeg", ".mp4",  ".wmv", ".mov",
+                                             ".vob", ".asf", ".mkv",  ".webm", ".ts",  ".m2ts",
+                                             ".mts", ".m4v", ".3gp",  ".ogv"};
   return list;
 }
 

@@ -8,7 +8,8 @@ namespace vuvide {
 
 // ".avi", ".mpg", ".mp4", ".wmv", ".mov", ".vob", ".asf", ".flv".
 const std::vector<std::string>& OutputTypeExtensions();
-// ".avi", ".mpg", ".mpeg", ".mp4", ".wmv", ".mov", ".vob", ".asf".
+// ".avi", ".mpg", ".mpeg", ".mp4", ".wmv", ".mov", ".vob", ".asf", then ".mkv", ".webm",
+// ".ts", ".m2ts", ".mts", ".m4v", ".3gp", ".ogv".
 const std::vector<std::string>& InputExtensions();
 
 // "*.avi;*.mpg;...;*.asf;" with a closing ";".

@@ -1,50 +1,63 @@
 #pragma once
-// Shared pieces of the encoder benchmarks: shell commands, wall clocks, the test inputs.
+// Shared pieces of the encoder benchmarks: running programs with their wall time and peak
+// memory, the encoder program's command lines, the options a shipped profile gives.
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "profiles/OptionBuilder.h"
+#include "profiles/Profile.h"
+
 namespace vuvide::bench {
 
-inline std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+struct RunResult {
+  double seconds = 0;
+  double cpuSeconds = 0;  // user and system time of the program
+  long peakKb = 0;        // largest resident set of the program
+  int status = -1;
+};
 
-inline std::string Quoted(const std::vector<std::string>& args) {
-  std::string line;
-  for (const auto& arg : args) line += " " + Quote(arg);
-  return line;
-}
-
-// Runs a shell command; throws when it fails.
-inline std::string Run(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) throw std::runtime_error("cannot run: " + command);
-  std::string output;
-  std::array<char, 4096> buffer{};
-  for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-    output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error("command failed: " + command);
-  return output;
-}
-
-// Wall time of a shell command in seconds.
-inline double Timed(const std::string& command) {
+// Runs a program without a shell, its output thrown away; waits for it.
+inline RunResult RunProgram(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
-  Run(command);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  RunResult result;
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.peakKb = usage.ru_maxrss;
+  result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (result.status != 0) {
+    std::string line;
+    for (const auto& arg : argv) line += " " + arg;
+    throw std::runtime_error("failed (" + std::to_string(result.status) + "):" + line);
+  }
+  return result;
 }
 
 inline std::string Asapi() {
@@ -52,39 +65,55 @@ inline std::string Asapi() {
   return std::string(dir ? dir : VUVIDE_DEFAULT_APPDIR) + "/asapi.dll";
 }
 
-// The two 60 s inputs of the comparison: different containers, sizes, rates and sound.
-inline std::vector<std::string> MakeInputs(const std::filesystem::path& dir, int seconds) {
-  const std::string d = std::to_string(seconds);
-  const std::vector<std::string> inputs = {(dir / "one.mp4").string(), (dir / "two.avi").string()};
-  Run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1280x720:rate=30:duration=" + d +
-      " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + d +
-      " -c:v libx264 -preset veryfast -c:a aac " + Quote(inputs[0]));
-  Run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=640x360:rate=25:duration=" + d +
-      " -f lavfi -i sine=frequency=660:sample_rate=44100:duration=" + d +
-      " -c:v mpeg4 -q:v 3 -c:a libmp3lame " + Quote(inputs[1]));
-  return inputs;
+inline std::string ProfilePath(const std::string& name) {
+  const char* dir = std::getenv("VUVIDE_APPDIR");
+  return std::string(dir ? dir : VUVIDE_DEFAULT_APPDIR) + "/Profiles/" + name + ".bpf";
 }
 
-// The join options the option builder writes for an AVI with MPEG-4 video and MP3 sound.
-inline const char* kJoinOptions =
-    "-ovc lavc -lavcopts vcodec=mpeg4:vbitrate=800:mbd=2:autoaspect -oac mp3lame -lameopts "
-    "vbr=2:q=6 -channels 2 -vf scale=640:480 -srate 44100";
-// The same final settings for ffmpeg.
-inline const char* kFfmpegOutput =
-    "-c:v mpeg4 -b:v 800k -mbd 2 -c:a libmp3lame -q:a 6 -ac 2 -ar 44100";
+// A profile loaded as the window loads it, optionally with another frame size.
+inline OutputSelection LoadProfile(const std::string& path, const std::string& size = "") {
+  OutputSelection selection;
+  for (const auto& info : Settings())
+    selection[info.setting] = ReadProfileSetting(path, info.setting);
+  if (!size.empty()) {
+    selection.manualSize = true;
+    selection.widthText = size.substr(0, size.find(':'));
+    selection.heightText = size.substr(size.find(':') + 1);
+  }
+  return selection;
+}
 
 inline std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;
-  std::string word;
-  for (char c : text + " ") {
-    if (c == ' ') {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
   return words;
+}
+
+// The conversion and join argument vectors the window hands to the encoder.
+inline std::vector<std::string> Conversion(const std::string& input, const std::string& temp,
+                                           const std::string& frameSize) {
+  return {Asapi(), input,  "-o",    temp, "-oac", "mp3lame",
+          "-ovc",  "lavc", "-ofps", "30", "-vf",  "scale=" + frameSize};
+}
+
+inline std::vector<std::string> Join(const std::vector<std::string>& temps,
+                                     const std::string& output, const std::string& options) {
+  std::vector<std::string> args = {Asapi()};
+  args.insert(args.end(), temps.begin(), temps.end());
+  args.push_back("-o");
+  args.push_back(output);
+  for (const auto& word : Words(options)) args.push_back(word);
+  return args;
+}
+
+inline void Shell(const std::string& command) {
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+}
+
+inline double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
 }
 
 }  // namespace vuvide::bench

@@ -66,16 +66,23 @@ TEST(PathRoutines, FileAndFolderParts) {
 TEST(Extensions, ListsAndMask) {
   EXPECT_EQ(OutputTypeExtensions(), (std::vector<std::string>{".avi", ".mpg", ".mp4", ".wmv",
                                                               ".mov", ".vob", ".asf", ".flv"}));
-  EXPECT_EQ(InputMask(), "*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;");
+  EXPECT_EQ(InputMask(),
+            "*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;*.mkv;*.webm;*.ts;*.m2ts;*.mts;*.m4v;"
+            "*.3gp;*.ogv;");
 }
 
 TEST(Extensions, DialogFilters) {
+  const std::string mask =
+      "*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;*.mkv;*.webm;*.ts;*.m2ts;*.mts;*.m4v;"
+      "*.3gp;*.ogv;";
   EXPECT_EQ(OpenDialogFilter(),
-            "All Support Files(*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;)|"
-            "*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;|"
-            "AVI Files (*.avi)|*.avi|MPG Files (*.mpg)|*.mpg|MPEG Files (*.mpeg)|*.mpeg|"
-            "MP4 Files (*.mp4)|*.mp4|WMV Files (*.wmv)|*.wmv|MOV Files (*.mov)|*.mov|"
-            "VOB Files (*.vob)|*.vob|ASF Files (*.asf)|*.asf|All Files (*.*)|*.*");
+            "All Support Files(" + mask + ")|" + mask +
+                "|AVI Files (*.avi)|*.avi|MPG Files (*.mpg)|*.mpg|MPEG Files (*.mpeg)|*.mpeg|"
+                "MP4 Files (*.mp4)|*.mp4|WMV Files (*.wmv)|*.wmv|MOV Files (*.mov)|*.mov|"
+                "VOB Files (*.vob)|*.vob|ASF Files (*.asf)|*.asf|MKV Files (*.mkv)|*.mkv|"
+                "WEBM Files (*.webm)|*.webm|TS Files (*.ts)|*.ts|M2TS Files (*.m2ts)|*.m2ts|"
+                "MTS Files (*.mts)|*.mts|M4V Files (*.m4v)|*.m4v|3GP Files (*.3gp)|*.3gp|"
+                "OGV Files (*.ogv)|*.ogv|All Files (*.*)|*.*");
   EXPECT_EQ(SaveDialogFilter(),
             "AVI Files (*.avi)|*.avi|MPG Files (*.mpg)|*.mpg|MP4 Files (*.mp4)|*.mp4|"
             "WMV Files (*.wmv)|*.wmv|MOV Files (*.mov)|*.mov|VOB Files (*.vob)|*.vob|"

@@ -1,247 +1,242 @@
-// asapi.dll as a process, with a scripted fake MEncoder in MEncoder's place: its output
-// reaches the joiner unchanged, a run whose position stops is ended, and killing asapi.dll
-// ends the run it started.
+// asapi.dll as the joiner sees it: status lines while it works, exit status 0 only for a
+// finished output, and on failure a last line that says what went wrong with which file,
+// with nothing left under the output's name (nor beside it), whether it failed or was
+// stopped.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
 
-#include "encoder/Runner.h"
+#include "tests/encoder/ClipKit.h"
+#include "tests/support/Clips.h"
 
+namespace vuvide::test {
 namespace {
 
-using Args = std::vector<std::string>;
+namespace fs = std::filesystem;
 
-std::string AsapiPath() {
-  const char* dir = std::getenv("VUVIDE_APPDIR");
-  return std::string(dir ? dir : ".") + "/asapi.dll";
+// The reason the job engine shows: the last non-empty line without "Pos:", lines being
+// split at "\n" and "\r".
+std::string Reason(const std::string& output) {
+  std::string last, line;
+  for (const char c : output + "\n") {
+    if (c == '\n' || c == '\r') {
+      if (!line.empty() && line.find("Pos:") == std::string::npos) last = line;
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  return last;
 }
 
-const Args kConversion = {"/nonexistent/in put.mp4",
-                          "-o",
-                          "/tmp/none/0.avi",
-                          "-oac",
-                          "mp3lame",
-                          "-ovc",
-                          "lavc",
-                          "-ofps",
-                          "30",
-                          "-vf",
-                          "scale=320:240"};
+// The text after the last line end must be empty: nothing follows the reason.
+bool EndsWithTheReason(const std::string& output, const std::string& reason) {
+  return output.size() >= reason.size() + 1 &&
+         output.compare(output.size() - reason.size() - 1, reason.size() + 1, reason + "\n") == 0;
+}
 
 class EncoderProcess : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() {
+    dir_ = (fs::temp_directory_path() / ("vuvide-encoder-process-" + std::to_string(getpid())))
+               .string() +
+           "/";
+    fs::create_directories(dir_ + "in");
+    ClipSpec clip;
+    clip.seconds = 2;
+    clip_ = MakeClip(dir_ + "in/clip.mp4", clip);
+    ClipSpec longer;
+    longer.seconds = 12;
+    long_ = MakeClip(dir_ + "in/long.mp4", longer);
+    song_ = dir_ + "in/song.mp3";
+    RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i sine=duration=1 " + ShellQuote(song_));
+    text_ = dir_ + "in/notes.avi";
+    std::ofstream(text_) << "These are not pictures.\n";
+  }
+  static void TearDownTestSuite() {
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir_);
+  }
+
   void SetUp() override {
-    char dir[] = "/tmp/asapi-fake-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    script_ = dir_ + "/script";
-    log_ = dir_ + "/log";
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-  void Script(const std::string& text) { std::ofstream(script_) << text; }
-
-  // Starts asapi.dll with the fake encoder; its standard output and error go to one pipe.
-  pid_t Start(const Args& args, const std::string& stallSeconds = "30",
-              const std::string& encoder = FAKE_MENCODER_PATH) {
-    int out[2];
-    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
-    const std::string asapi = AsapiPath();
-    std::vector<std::string> all = {asapi};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      dup2(out[1], 1);
-      dup2(out[1], 2);
-      setenv("VUVIDE_MENCODER", encoder.c_str(), 1);
-      setenv("VUVIDE_FAKE_SCRIPT", script_.c_str(), 1);
-      setenv("VUVIDE_FAKE_LOG", log_.c_str(), 1);
-      setenv("VUVIDE_ENCODER_STALL_SECONDS", stallSeconds.c_str(), 1);
-      execv(argv[0], argv.data());
-      _exit(99);
-    }
-    close(out[1]);
-    out_ = out[0];
-    return pid;
+    out_ = dir_ + "out/";
+    fs::remove_all(out_);
+    fs::create_directories(out_);
   }
 
-  std::string ReadAll() {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out_, buffer, sizeof buffer)) > 0;)
-      text.append(buffer, static_cast<size_t>(n));
-    close(out_);
-    return text;
+  std::vector<std::string> OutFolder() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(out_))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
-  static int Wait(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
-  std::vector<std::string> LogLines() {
-    std::ifstream in(log_);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-
-  pid_t FakePid() {
-    const auto lines = LogLines();
-    return lines.empty() ? -1 : static_cast<pid_t>(std::atoi(lines[0].substr(4).c_str()));
-  }
-
-  // True when the process has ended (gone, or a zombie nobody has reaped yet).
-  static bool Ended(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text)) return true;
-    const auto close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
-  }
-
-  // Waits for an event that happens at once when the code works; the bound only keeps a
-  // broken build from hanging.
-  template <typename Condition>
-  static bool Eventually(Condition condition) {
-    for (int i = 0; i < 1000; ++i) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-  }
-
-  std::string dir_, script_, log_;
-  int out_ = -1;
+  static std::string dir_, clip_, long_, song_, text_;
+  std::string out_;
 };
 
-TEST_F(EncoderProcess, PassesTheEncodersOutputOnUnchanged) {
-  std::string expected = "MEncoder banner\nstream details\n";
-  std::string script = "write MEncoder banner\\nstream details\\n\n";
-  for (int i = 0; i < 30; ++i) {
-    const std::string pos = "Pos:  " + std::to_string(i) + ".5s   " + std::to_string(i) + "f (3%)";
-    expected += pos + "\r";
-    script += "write " + pos + "\\r\n";
+std::string EncoderProcess::dir_, EncoderProcess::clip_, EncoderProcess::long_,
+    EncoderProcess::song_, EncoderProcess::text_;
+
+const char* kJoin =
+    "-ovc lavc -lavcopts vcodec=mpeg4:vbitrate=800:mbd=2:autoaspect -oac lavc -lavcopts "
+    "acodec=ac3:abitrate=128 -channels 2 -vf scale=320:240 -srate 48000";
+
+TEST_F(EncoderProcess, WorksAsTheJoinerReadsIt) {
+  // An output of that name is replaced when the run completes.
+  const std::string output = out_ + "0.avi";
+  std::ofstream(output) << "an older file";
+  std::string log;
+  ASSERT_EQ(RunAsapi(ConversionArgs(clip_, output, "320:240"), &log), 0) << log;
+  EXPECT_EQ(OutFolder(), std::vector<std::string>{"0.avi"});
+  EXPECT_EQ(DecodeErrors(output), "");
+  EXPECT_NEAR(Duration(output), 2.0, 0.05);
+
+  // A status line per picture, in MEncoder's form, each ending in a carriage return; the
+  // figure is the seconds of the input done, up to its whole length.
+  std::vector<double> figures;
+  for (size_t at = log.find("Pos:"); at != std::string::npos; at = log.find("Pos:", at + 1)) {
+    const size_t end = log.find('\r', at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = log.substr(at, end - at);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    figures.push_back(std::atof(line.substr(4, line.find('s') - 4).c_str()));
   }
-  expected += std::string("zero\0byte\n", 10);
-  script += "write zero\\0byte\\n\n";
-  Script(script);
-  const pid_t pid = Start(kConversion);
-  EXPECT_EQ(ReadAll(), expected);
-  EXPECT_EQ(Wait(pid), 0);
-
-  const auto log = LogLines();
-  ASSERT_GE(log.size(), 3u);
-  EXPECT_EQ(log[1], "stdin null");
-  EXPECT_EQ(log[log.size() - 2], "/nonexistent/in put.mp4");  // the input comes last
+  ASSERT_GE(figures.size(), 40u);
+  EXPECT_TRUE(std::is_sorted(figures.begin(), figures.end()));
+  EXPECT_NEAR(figures.back(), 2.0, 0.05);
+  EXPECT_EQ(log.find("Cannot"), std::string::npos);
 }
 
-TEST_F(EncoderProcess, ReportsTheEncodersExitCode) {
-  for (const int code : {0, 1, 3}) {
-    Script("write Pos:   1.0s\\r\nexit " + std::to_string(code) + "\n");
-    const pid_t pid = Start(kConversion);
-    ReadAll();
-    EXPECT_EQ(Wait(pid), code);
+TEST_F(EncoderProcess, FailuresNameTheFileAndLeaveNothingBehind) {
+  const std::string avi = out_ + "out.avi";
+  const struct Case {
+    std::string what;
+    std::vector<std::string> args;
+    int code;
+    std::string reason;
+  } cases[] = {
+      {"missing input", ConversionArgs(dir_ + "in/missing.mp4", avi, "320:240"), 2,
+       "Cannot read \"" + dir_ + "in/missing.mp4\": No such file or directory"},
+      {"sound only", ConversionArgs(song_, avi, "320:240"), 2,
+       "\"" + song_ + "\" has no video to convert"},
+      {"not a media file", ConversionArgs(text_, avi, "320:240"), 2,
+       "Cannot read \"" + text_ + "\": Invalid data found when processing input"},
+      {"a missing second input of a join", JoinArgs({clip_, dir_ + "in/1.avi"}, avi, kJoin), 2,
+       "Cannot read \"" + dir_ + "in/1.avi\": No such file or directory"},
+      {"unknown option", JoinArgs({clip_}, avi, std::string(kJoin) + " -bogus 1"), 1,
+       "Cannot make \"" + avi + "\": unknown option \"-bogus\""},
+      {"unknown video codec",
+       JoinArgs({clip_}, avi,
+                "-ovc lavc -lavcopts vcodec=nosuch:vbitrate=800 -oac pcm -vf scale=320:240"),
+       1, "Cannot encode \"" + avi + "\": no video codec is called \"nosuch\""},
+      {"a sample rate the codec cannot take",
+       JoinArgs({clip_}, avi,
+                "-ovc lavc -lavcopts vcodec=mpeg4 -oac lavc -lavcopts acodec=ac3:abitrate=128 "
+                "-vf scale=320:240 -srate 22050"),
+       3,
+       "Cannot encode \"" + avi +
+           "\": audio codec ac3 takes the sample rates 48000, 44100, 32000 Hz, not 22050"},
+      {"an output type it cannot tell", JoinArgs({clip_}, out_ + "out.mkv", kJoin), 1,
+       "Cannot make \"" + out_ +
+           "out.mkv\": its name does not end in .avi, .mpg, .mp4, .wmv, .mov, .vob, .asf or "
+           ".flv"},
+      {"missing output folder", ConversionArgs(clip_, out_ + "gone/0.avi", "320:240"), 3,
+       "Cannot write \"" + out_ + "gone/0.avi\": No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(out_ + "out.avi") << "an older file";
+    std::string log;
+    EXPECT_EQ(RunAsapi(c.args, &log), c.code) << log;
+    EXPECT_EQ(Reason(log), c.reason);
+    EXPECT_TRUE(EndsWithTheReason(log, c.reason)) << log;
+    EXPECT_EQ(OutFolder(), std::vector<std::string>{"out.avi"});
+    std::ifstream kept(out_ + "out.avi");
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "an older file");
   }
 }
 
-TEST_F(EncoderProcess, HandsOtherLinesOnAsTheyAre) {
-  Script("exit 0\n");
-  const Args args = {"-ovc", "help", "a b"};
-  const pid_t pid = Start(args);
-  ReadAll();
-  EXPECT_EQ(Wait(pid), 0);
-  const auto log = LogLines();
-  EXPECT_EQ(log, (std::vector<std::string>{log.empty() ? "" : log[0], "stdin null", "-ovc", "help",
-                                           "a b", "end"}));
+TEST_F(EncoderProcess, AnUnwritableFolderIsNamedWithTheSystemsReason) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
+  fs::permissions(out_, fs::perms::owner_read | fs::perms::owner_exec);
+  std::string log;
+  EXPECT_EQ(RunAsapi(ConversionArgs(clip_, out_ + "0.avi", "320:240"), &log), 3);
+  fs::permissions(out_, fs::perms::owner_all);
+  EXPECT_EQ(Reason(log), "Cannot write \"" + out_ + "0.avi\": Permission denied");
+  EXPECT_TRUE(OutFolder().empty());
 }
 
-TEST_F(EncoderProcess, EndsARunWhosePositionStops) {
-  Script("write Pos:   1.0s\\r\nwrite Pos:   2.0s\\r\nwrite Pos:   3.0s\\r\nhang\n");
-  const pid_t pid = Start(kConversion, "1");
-  const std::string output = ReadAll();
-  EXPECT_EQ(Wait(pid), vuvide::encoder::kExitStalled);
-  EXPECT_NE(output.find("Pos:   3.0s"), std::string::npos);
-  const pid_t fake = FakePid();
-  ASSERT_GT(fake, 0);
-  EXPECT_TRUE(Eventually([&] { return Ended(fake); }));
+TEST_F(EncoderProcess, AFailedWriteNamesTheSystemsReasonAndKeepsTheOldOutput) {
+  // A file size limit makes a write fail midway, as a full disk does.
+  const std::string output = out_ + "joined.avi";
+  std::ofstream(output) << "an older file";
+  std::string command = "ulimit -f 64; trap '' XFSZ; " +
+                        ShellQuote(std::string(std::getenv("VUVIDE_APPDIR")) + "/asapi.dll");
+  for (const auto& arg : JoinArgs({long_}, output, kJoin)) command += " " + ShellQuote(arg);
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string log;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) log.append(buffer, n);
+  const int status = pclose(pipe);
+  EXPECT_EQ(WEXITSTATUS(status), 3) << log;
+  EXPECT_EQ(Reason(log), "Cannot write \"" + output + "\": File too large");
+  EXPECT_EQ(OutFolder(), std::vector<std::string>{"joined.avi"});
+  std::ifstream kept(output);
+  std::string text;
+  std::getline(kept, text);
+  EXPECT_EQ(text, "an older file");
 }
 
-TEST_F(EncoderProcess, EndsARunThatNeverShowsAPosition) {
-  Script("write banner only\\n\nhang\n");
-  const pid_t pid = Start(kConversion, "1");
-  ReadAll();
-  EXPECT_EQ(Wait(pid), vuvide::encoder::kExitStalled);
-}
-
-TEST_F(EncoderProcess, LeavesAnAdvancingRunAlone) {
-  std::string script;
-  for (int i = 1; i <= 8; ++i)
-    script += "write Pos:   " + std::to_string(i) + ".0s\\r\nsleep 200\n";
-  script += "exit 0\n";
-  Script(script);
-  const pid_t pid = Start(kConversion, "3");
-  ReadAll();
-  EXPECT_EQ(Wait(pid), 0);
-}
-
-TEST_F(EncoderProcess, KillingItEndsTheEncoder) {
-  Script("write Pos:   1.0s\\r\nhang\n");
-  const pid_t pid = Start(kConversion);
-  ASSERT_TRUE(Eventually([&] { return FakePid() > 0; }));
-  const pid_t fake = FakePid();
-  EXPECT_FALSE(Ended(fake));
-  kill(pid, SIGKILL);
-  EXPECT_EQ(Wait(pid), 128 + SIGKILL);
-  EXPECT_TRUE(Eventually([&] { return Ended(fake); }));
-  ReadAll();  // the pipe ends once no process holds it
-}
-
-TEST_F(EncoderProcess, FailsWhenTheEncoderCannotStart) {
-  Script("exit 0\n");
-  const pid_t pid = Start(kConversion, "30", "/nonexistent/mencoder");
-  const std::string output = ReadAll();
-  EXPECT_EQ(Wait(pid), vuvide::encoder::kExitCannotStart);
-  EXPECT_EQ(output.find("Pos:"), std::string::npos);
-}
-
-TEST_F(EncoderProcess, JoinWithoutReadableInputsStartsNothing) {
-  Script("exit 0\n");
-  const Args join = {"/nonexistent/0.avi",
-                     "/nonexistent/1.avi",
-                     "-o",
-                     "/tmp/none/out.avi",
-                     "-ovc",
-                     "lavc",
-                     "-lavcopts",
-                     "vcodec=mpeg4",
-                     "-oac",
-                     "pcm",
-                     "-channels",
-                     "2",
-                     "-vf",
-                     "scale=320:240",
-                     "-srate",
-                     "44100"};
-  const pid_t pid = Start(join);
-  const std::string output = ReadAll();
-  EXPECT_EQ(Wait(pid), vuvide::encoder::kExitNoInput);
-  EXPECT_EQ(output.find("Pos:"), std::string::npos);
-  EXPECT_TRUE(LogLines().empty());
+TEST_F(EncoderProcess, AStoppedRunLeavesNothing) {
+  for (const int signal : {SIGKILL, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const std::string asapi = std::string(std::getenv("VUVIDE_APPDIR")) + "/asapi.dll";
+    std::vector<std::string> args = {asapi};
+    for (const auto& arg : ConversionArgs(long_, out_ + "0.avi", "1280:960")) args.push_back(arg);
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      dup2(out[1], 1);
+      dup2(out[1], 2);
+      close(out[0]);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    // Stop it once it is writing.
+    std::string seen;
+    char buffer[4096];
+    while (seen.find("Pos:") == std::string::npos) {
+      const ssize_t n = read(out[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      seen.append(buffer, static_cast<size_t>(n));
+    }
+    kill(child, signal);
+    while (read(out[0], buffer, sizeof buffer) > 0) {
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+    EXPECT_TRUE(OutFolder().empty());
+  }
 }
 
 }  // namespace
+}  // namespace vuvide::test

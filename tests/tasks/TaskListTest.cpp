@@ -41,6 +41,9 @@ TEST(TaskList, SupportedInputsGoByTheLowerCasedExtension) {
       {"/v/a.avi", true},     {"/v/b.MPG", true},  {"/v/c.Mpeg", true},     {"/v/d.flv", false},
       {"/v/e.txt", false},    {"/v/noext", false}, {"/v.avi/noext", false}, {"/v/x.avi.bak", false},
       {"/v/x.bak.wmv", true}, {"/v/.avi", true},   {"/v/a.avi ", false},    {"", false},
+      {"/v/f.mkv", true},     {"/v/g.WebM", true}, {"/v/h.ts", true},       {"/v/i.m2ts", true},
+      {"/v/j.MTS", true},     {"/v/k.m4v", true},  {"/v/l.3gp", true},      {"/v/m.ogv", true},
+      {"/v/n.mp3", false},    {"/v/o.tsx", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(IsSupportedInput(c.path, InputExtensions()), c.supported) << c.path;
@@ -48,12 +51,12 @@ TEST(TaskList, SupportedInputsGoByTheLowerCasedExtension) {
 
 TEST(TaskList, FolderGivesItsOwnVisibleSupportedFilesSortedIgnoringCase) {
   TempFolder folder;
-  for (const char* name :
-       {"c.flv", "b.MPG", "a.avi", ".e.avi", "sub/d.avi", "B.asf", "Z.mov", "notes.txt"})
+  for (const char* name : {"c.flv", "b.MPG", "a.avi", ".e.avi", "sub/d.avi", "B.asf", "Z.mov",
+                           "notes.txt", "t.MTS", "w.webm", "song.mp3"})
     folder.Write(name);
   fs::create_directories(fs::path(folder.path()) / "folder.avi");
   EXPECT_EQ(ListSupportedFiles(folder.path(), InputExtensions()),
-            (std::vector<std::string>{"a.avi", "B.asf", "b.MPG", "Z.mov"}));
+            (std::vector<std::string>{"a.avi", "B.asf", "b.MPG", "t.MTS", "w.webm", "Z.mov"}));
   EXPECT_TRUE(ListSupportedFiles(folder.path() + "/missing", InputExtensions()).empty());
   EXPECT_TRUE(ListSupportedFiles("", InputExtensions()).empty());
 }

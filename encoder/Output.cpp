@@ -1,0 +1,546 @@
+#include "encoder/Output.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "encoder/Failure.h"
+#include "encoder/ProgramStream.h"
+
+extern "C" {
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+namespace vuvide::encoder {
+namespace {
+
+// The intermediate video: MPEG-4 Part 2 at fixed quantiser 2, libavcodec's own encoder.
+// At that quantiser the picture shows no loss before the final encode; it is among the
+// cheapest codecs to encode and to decode again (the join decodes every intermediate), and
+// its files are a fraction of lossless ones. No B-frames: AVI stores no reordering.
+constexpr const char* kIntermediateVideo = "mpeg4";
+constexpr int kIntermediateQuantiser = 2;
+constexpr int kIntermediateGop = 300;
+// The intermediate sound: 16-bit PCM at 48 kHz, cut and joined to the sample, with no
+// encoder delay or padding to undo and nothing lost before the final encode.
+constexpr const char* kIntermediateAudio = "pcm_s16le";
+
+// Video lanes: at most this many, each holding at most its share of this much picture
+// memory, so chunks (and the distance between key pictures) are 15 to 250 frames long:
+// about 5 s at 640x480, 0.7 s at 1920x1080 with two lanes.
+constexpr int kMostLanes = 4;
+constexpr int64_t kLaneMemory = int64_t{128} << 20;
+constexpr int64_t kShortestChunk = 15;
+constexpr int64_t kLongestChunk = 250;
+
+// MEncoder's defaults for what the options leave open.
+constexpr int64_t kDefaultVideoBitrate = 800'000;
+constexpr int64_t kDefaultAudioBitrate = 224'000;
+constexpr int kDefaultGop = 250;
+
+bool IsMpegVideo(const std::string& codec) {
+  return codec == "mpeg1video" || codec == "mpeg2video";
+}
+
+bool IsProgramStream(const std::string& container) {
+  return container == "mpeg" || container == "vob";
+}
+
+int Threads() {
+  return static_cast<int>(std::max(1u, std::min(std::thread::hardware_concurrency(), 16u)));
+}
+
+}  // namespace
+
+PictureTarget PictureFor(const Request& request, const std::string& container, int sourceWidth,
+                         int sourceHeight) {
+  PictureTarget target;
+  target.width = request.width.value_or(sourceWidth / 2 * 2);
+  target.height = request.height.value_or(sourceHeight / 2 * 2);
+  if (request.frameRate)
+    target.frameRate = *request.frameRate;
+  else if (IsMpegVideo(request.videoCodec) && IsProgramStream(container))
+    target.frameRate = {30000, 1001};
+  if (request.aspect) {
+    AVRational shape{};
+    av_reduce(&shape.num, &shape.den, request.aspect->num * target.height,
+              request.aspect->den * target.width, 1 << 20);
+    target.pixelAspect = {shape.num, shape.den};
+  }
+  return target;
+}
+
+// libavformat writing into the OutputFile's descriptor.
+class Output::Muxer {
+ public:
+  Muxer(const std::string& container, OutputFile& file) : file_(file) {
+    ClearLibraryReason();
+    const int error = avformat_alloc_output_context2(&context, nullptr, container.c_str(), nullptr);
+    if (error < 0 || !context) EncodeFailure(file.path(), LibraryReason(error));
+    constexpr int kBuffer = 1 << 18;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBuffer));
+    io_ = avio_alloc_context(buffer, kBuffer, 1, this, Read, Write, Seek);
+    if (!buffer || !io_) throw std::bad_alloc();
+    context->pb = io_;
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+  }
+  ~Muxer() {
+    if (io_) av_freep(&io_->buffer);
+    avio_context_free(&io_);
+    avformat_free_context(context);
+  }
+  Muxer(const Muxer&) = delete;
+  Muxer& operator=(const Muxer&) = delete;
+
+  // A failed write names the system's reason ("No space left on device").
+  [[noreturn]] void Fail(int error) {
+    OutputFailure(file_.path(), writeError_ ? std::strerror(writeError_) : LibraryReason(error));
+  }
+
+  // Corrects the program streams' audio timestamps on their way out (see ProgramStream.h).
+  void CorrectProgramStream() { fix_ = std::make_unique<ProgramStreamFix>(); }
+  void AddAudioFrame(size_t size) {
+    if (fix_) fix_->AddAudioFrame(size);
+  }
+  // Writes what the correction held back, after the trailer.
+  void Flush() {
+    if (!fix_) return;
+    std::string rest;
+    fix_->Finish(rest);
+    if (!WriteAll(reinterpret_cast<const uint8_t*>(rest.data()), rest.size()))
+      Fail(AVERROR(writeError_));
+  }
+
+  // Bytes written so far; the whole file once the trailer is written.
+  int64_t bytes() const {
+    struct stat info {};
+    if (finished && fstat(file_.fd(), &info) == 0) return info.st_size;
+    return io_ ? avio_tell(io_) : 0;
+  }
+
+  bool finished = false;
+
+  AVFormatContext* context = nullptr;
+
+ private:
+  bool WriteAll(const uint8_t* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+      const ssize_t n = write(file_.fd(), data + done, size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        writeError_ = n < 0 ? errno : ENOSPC;
+        return false;
+      }
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  static int Write(void* opaque, uint8_t* data, int size) {
+    auto* self = static_cast<Muxer*>(opaque);
+    bool written = false;
+    if (self->fix_) {
+      std::string ready;
+      self->fix_->Feed(data, static_cast<size_t>(size), ready);
+      written = self->WriteAll(reinterpret_cast<const uint8_t*>(ready.data()), ready.size());
+    } else {
+      written = self->WriteAll(data, static_cast<size_t>(size));
+    }
+    return written ? size : AVERROR(self->writeError_);
+  }
+  static int Read(void* opaque, uint8_t* data, int size) {
+    auto* self = static_cast<Muxer*>(opaque);
+    const ssize_t n = read(self->file_.fd(), data, static_cast<size_t>(size));
+    if (n < 0) return AVERROR(errno);
+    return n == 0 ? AVERROR_EOF : static_cast<int>(n);
+  }
+  static int64_t Seek(void* opaque, int64_t offset, int whence) {
+    auto* self = static_cast<Muxer*>(opaque);
+    if (whence & AVSEEK_SIZE) {
+      struct stat info {};
+      return fstat(self->file_.fd(), &info) == 0 ? info.st_size : AVERROR(errno);
+    }
+    if (self->fix_) {
+      // Nothing held back may land at another place.
+      std::string rest;
+      self->fix_->Finish(rest);
+      if (!self->WriteAll(reinterpret_cast<const uint8_t*>(rest.data()), rest.size()))
+        return AVERROR(self->writeError_);
+    }
+    const off_t at = lseek(self->file_.fd(), offset, whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : at;
+  }
+
+  OutputFile& file_;
+  AVIOContext* io_ = nullptr;
+  int writeError_ = 0;
+  std::unique_ptr<ProgramStreamFix> fix_;
+};
+
+struct Output::Encoder {
+  CodecPtr codec;
+  AVStream* stream = nullptr;
+  PacketPtr packet = NewPacket();
+};
+
+struct Output::Fifos {
+  AVAudioFifo* pending = nullptr;  // the current input's sound, not yet released
+  AVAudioFifo* ready = nullptr;    // released, waiting for a whole encoder frame
+  int frameSize = 1024;
+  ~Fifos() {
+    if (pending) av_audio_fifo_free(pending);
+    if (ready) av_audio_fifo_free(ready);
+  }
+};
+
+Output::Output(const Request& request, const std::string& container, const PictureTarget& picture,
+               OutputFile& file)
+    : path_(file.path()), picture_(picture) {
+  muxer_ = std::make_unique<Muxer>(container, file);
+  OpenVideo(request, container);
+  OpenAudio(request, container);
+
+  AVDictionary* options = nullptr;
+  if (IsProgramStream(container)) {
+    // As FFmpeg's own tool does: the demux-decode delay its program-stream timing assumes.
+    muxer_->context->max_delay = 700'000;
+    const AVCodecID audio = audio_->codec->codec_id;
+    if (audio == AV_CODEC_ID_AC3 || audio == AV_CODEC_ID_MP2 || audio == AV_CODEC_ID_MP3)
+      muxer_->CorrectProgramStream();
+  }
+  ClearLibraryReason();
+  const int error = avformat_write_header(muxer_->context, &options);
+  av_dict_free(&options);
+  if (error < 0) muxer_->Fail(error);
+}
+
+Output::~Output() = default;
+
+void Output::OpenVideo(const Request& request, const std::string& container) {
+  videoName_ = request.intermediate() ? kIntermediateVideo : request.videoCodec;
+  const AVCodec* codec = avcodec_find_encoder_by_name(videoName_.c_str());
+  if (!codec || codec->type != AVMEDIA_TYPE_VIDEO)
+    throw Failure(kExitCommandLine, "Cannot encode " + Quoted(path_) +
+                                        ": no video codec is called " + Quoted(videoName_));
+  const PictureTarget picture = picture_;
+  const bool globalHeader = muxer_->context->oformat->flags & AVFMT_GLOBALHEADER;
+  const bool intermediate = request.intermediate();
+  const int64_t bitrate = request.videoBitrate.value_or(kDefaultVideoBitrate);
+  const int decision = request.macroblockDecision;
+  const bool programStream = IsProgramStream(container);
+  const std::string name = videoName_;
+  if (intermediate) fixedQuality_ = FF_QP2LAMBDA * kIntermediateQuantiser;
+  videoSettings_ = [=](AVCodecContext* c) {
+    c->width = picture.width;
+    c->height = picture.height;
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->time_base = {static_cast<int>(picture.frameRate.den),
+                    static_cast<int>(picture.frameRate.num)};
+    c->framerate = {static_cast<int>(picture.frameRate.num),
+                    static_cast<int>(picture.frameRate.den)};
+    c->sample_aspect_ratio = {static_cast<int>(picture.pixelAspect.num),
+                              static_cast<int>(picture.pixelAspect.den)};
+    c->color_range = AVCOL_RANGE_MPEG;
+    c->max_b_frames = 0;
+    if (intermediate) {
+      c->flags |= AV_CODEC_FLAG_QSCALE;
+      c->global_quality = FF_QP2LAMBDA * kIntermediateQuantiser;
+      c->gop_size = kIntermediateGop;
+    } else {
+      c->bit_rate = bitrate;
+      c->mb_decision = decision;
+      c->gop_size = kDefaultGop;
+      if (IsMpegVideo(name)) {
+        // What DVD and Video CD players expect: a key picture at least every 18 frames.
+        c->gop_size = 15;
+        if (programStream) c->max_b_frames = 2;
+        if (name == "mpeg2video" && c->bit_rate <= 9'800'000) {
+          c->rc_max_rate = 9'800'000;
+          c->rc_buffer_size = 1'835'008;
+        }
+      }
+    }
+    if (globalHeader) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  };
+
+  // The first encoder checks the settings and gives the stream its parameters; the lanes
+  // open their own with the same settings.
+  video_ = std::make_unique<Encoder>();
+  video_->codec = OpenVideoCodec(1);
+  const AVCodecContext* c = video_->codec.get();
+  video_->stream = avformat_new_stream(muxer_->context, nullptr);
+  if (!video_->stream) throw std::bad_alloc();
+  avcodec_parameters_from_context(video_->stream->codecpar, c);
+  video_->stream->time_base = c->time_base;
+  video_->stream->avg_frame_rate = c->framerate;
+  video_->stream->sample_aspect_ratio = c->sample_aspect_ratio;
+
+  const int cores = Threads();
+  const int lanes = VideoLanes::CanSplit(c) ? std::min(cores, kMostLanes) : 1;
+  const int64_t frameBytes = int64_t{picture_.width} * picture_.height * 3 / 2;
+  const int chunk = static_cast<int>(
+      std::clamp<int64_t>(kLaneMemory / lanes / frameBytes, kShortestChunk, kLongestChunk));
+  const int threadsPerLane = lanes > 1 ? 1 : cores;
+  // Only its parameters are needed from here on.
+  videoTimeBase_ = c->time_base;
+  video_->codec.reset();
+  lanes_ = std::make_unique<VideoLanes>(
+      [this, threadsPerLane] { return OpenVideoCodec(threadsPerLane); }, lanes, chunk);
+}
+
+CodecPtr Output::OpenVideoCodec(int threads) const {
+  const AVCodec* codec = avcodec_find_encoder_by_name(videoName_.c_str());
+  CodecPtr context(avcodec_alloc_context3(codec));
+  if (!context) throw std::bad_alloc();
+  videoSettings_(context.get());
+  context->thread_count = threads;
+  context->thread_type = FF_THREAD_SLICE | FF_THREAD_FRAME;
+  ClearLibraryReason();
+  const int error = avcodec_open2(context.get(), codec, nullptr);
+  if (error < 0) EncodeFailure(path_, "video codec " + videoName_ + ": " + LibraryReason(error));
+  return context;
+}
+
+void Output::OpenAudio(const Request& request, const std::string& container) {
+  std::string name;
+  if (request.intermediate())
+    name = kIntermediateAudio;
+  else if (request.audioEncoder == AudioEncoder::Mp3Lame)
+    name = "libmp3lame";
+  else if (request.audioEncoder == AudioEncoder::Pcm)
+    name = IsProgramStream(container) ? "pcm_s16be" : "pcm_s16le";
+  else
+    name = request.audioCodec;
+  const AVCodec* codec = avcodec_find_encoder_by_name(name.c_str());
+  if (!codec || codec->type != AVMEDIA_TYPE_AUDIO)
+    throw Failure(kExitCommandLine,
+                  "Cannot encode " + Quoted(path_) + ": no audio codec is called " + Quoted(name));
+
+  int rate = request.intermediate() ? kIntermediateRate : request.sampleRate.value_or(48000);
+  int channels = request.intermediate() ? kIntermediateChannels : request.channels.value_or(2);
+  if (codec->supported_samplerates) {
+    std::string rates;
+    bool found = false;
+    for (const int* r = codec->supported_samplerates; *r; ++r) {
+      found = found || *r == rate;
+      rates += (rates.empty() ? "" : ", ") + std::to_string(*r);
+    }
+    if (!found)
+      EncodeFailure(path_, "audio codec " + name + " takes the sample rates " + rates +
+                               " Hz, not " + std::to_string(rate));
+  }
+  AVChannelLayout layout = DefaultLayout(channels);
+  if (codec->ch_layouts) {
+    bool found = false;
+    for (const AVChannelLayout* l = codec->ch_layouts; l->nb_channels; ++l)
+      found = found || av_channel_layout_compare(l, &layout) == 0;
+    if (!found)
+      EncodeFailure(
+          path_, "audio codec " + name + " cannot write " + std::to_string(channels) + " channels");
+  }
+
+  audio_ = std::make_unique<Encoder>();
+  audio_->codec.reset(avcodec_alloc_context3(codec));
+  AVCodecContext* c = audio_->codec.get();
+  c->sample_rate = rate;
+  av_channel_layout_copy(&c->ch_layout, &layout);
+  c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+  for (const AVSampleFormat* f = codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
+    if (*f == AV_SAMPLE_FMT_FLTP) c->sample_fmt = *f;
+  c->time_base = {1, rate};
+  if (request.intermediate() || request.audioEncoder == AudioEncoder::Pcm) {
+    // nothing to choose
+  } else if (request.audioEncoder == AudioEncoder::Mp3Lame) {
+    if (request.lame.mode == LameMode::Vbr) {
+      c->flags |= AV_CODEC_FLAG_QSCALE;
+      c->global_quality = FF_QP2LAMBDA * request.lame.quality;
+    } else {
+      c->bit_rate = int64_t{request.lame.bitrateK} * 1000;
+      if (request.lame.mode == LameMode::Abr) av_opt_set_int(c->priv_data, "abr", 1, 0);
+    }
+  } else {
+    c->bit_rate = request.audioBitrate.value_or(kDefaultAudioBitrate);
+  }
+  if (muxer_->context->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  ClearLibraryReason();
+  const int error = avcodec_open2(c, codec, nullptr);
+  if (error < 0) EncodeFailure(path_, "audio codec " + name + ": " + LibraryReason(error));
+  audio_->stream = avformat_new_stream(muxer_->context, nullptr);
+  if (!audio_->stream) throw std::bad_alloc();
+  avcodec_parameters_from_context(audio_->stream->codecpar, c);
+  audio_->stream->time_base = c->time_base;
+
+  sound_ = {rate, channels, c->sample_fmt};
+  fifos_ = std::make_unique<Fifos>();
+  fifos_->frameSize = c->frame_size > 0 ? c->frame_size : 1024;
+  fifos_->pending = av_audio_fifo_alloc(c->sample_fmt, channels, fifos_->frameSize * 4);
+  fifos_->ready = av_audio_fifo_alloc(c->sample_fmt, channels, fifos_->frameSize * 4);
+  if (!fifos_->pending || !fifos_->ready) throw std::bad_alloc();
+}
+
+std::string Output::Summary() const {
+  const AVCodecParameters* v = video_->stream->codecpar;
+  const AVCodecContext* a = audio_->codec.get();
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "Writing %s: %s, video %s %dx%d %.3f fps %d/%d pixels, sound %s %d Hz %d ch",
+                Quoted(path_).c_str(), muxer_->context->oformat->name, videoName_.c_str(), v->width,
+                v->height, picture_.frameRate.value(), v->sample_aspect_ratio.num,
+                v->sample_aspect_ratio.den, a->codec->name, a->sample_rate,
+                a->ch_layout.nb_channels);
+  return line;
+}
+
+int Output::audioKbps() const {
+  const AVCodecContext* a = audio_->codec.get();
+  if (a->bit_rate > 0) return static_cast<int>(a->bit_rate / 1000);
+  return static_cast<int>(int64_t{a->sample_rate} * a->ch_layout.nb_channels *
+                          av_get_bits_per_sample(a->codec_id) / 1000);
+}
+
+double Output::seconds() const {
+  return static_cast<double>(written_) / picture_.frameRate.value();
+}
+
+int64_t Output::bytes() const {
+  return muxer_->bytes();
+}
+
+void Output::Send(Encoder& encoder, const AVFrame* frame) {
+  AVCodecContext* c = encoder.codec.get();
+  ClearLibraryReason();
+  int error = avcodec_send_frame(c, frame);
+  if (error < 0 && error != AVERROR_EOF)
+    EncodeFailure(path_, std::string(c->codec->name) + ": " + LibraryReason(error));
+  AVPacket* packet = encoder.packet.get();
+  for (;;) {
+    error = avcodec_receive_packet(c, packet);
+    if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return;
+    if (error < 0) EncodeFailure(path_, std::string(c->codec->name) + ": " + LibraryReason(error));
+    av_packet_rescale_ts(packet, c->time_base, encoder.stream->time_base);
+    packet->stream_index = encoder.stream->index;
+    if (&encoder == audio_.get()) muxer_->AddAudioFrame(static_cast<size_t>(packet->size));
+    error = av_interleaved_write_frame(muxer_->context, packet);
+    if (error < 0) muxer_->Fail(error);
+  }
+}
+
+// The sound sample that belongs with the start of picture `frames` of the joined output.
+static int64_t SampleAt(int64_t frames, const PictureTarget& picture, int rate) {
+  return av_rescale(frames * picture.frameRate.den, rate, picture.frameRate.num);
+}
+
+void Output::AddPicture(FramePtr picture) {
+  picture->pts = frames_++;
+  picture->pict_type = AV_PICTURE_TYPE_NONE;
+  // A fixed quantiser is taken from each picture (as FFmpeg's own tool passes it).
+  picture->quality = fixedQuality_;
+  try {
+    lanes_->Add(std::move(picture));
+    lanes_->Drain([this](AVPacket* packet) { WriteVideo(packet); });
+  } catch (const Failure&) {
+    throw;
+  } catch (const std::runtime_error& error) {
+    EncodeFailure(path_, videoName_ + ": " + error.what());
+  }
+  Release(SampleAt(frames_, picture_, sound_.sampleRate));
+}
+
+void Output::WriteVideo(AVPacket* packet) {
+  av_packet_rescale_ts(packet, videoTimeBase_, video_->stream->time_base);
+  packet->stream_index = video_->stream->index;
+  ++written_;
+  const int error = av_interleaved_write_frame(muxer_->context, packet);
+  if (error < 0) muxer_->Fail(error);
+}
+
+void Output::AddSound(FramePtr sound) {
+  if (av_audio_fifo_write(fifos_->pending, reinterpret_cast<void**>(sound->extended_data),
+                          sound->nb_samples) < sound->nb_samples)
+    throw std::bad_alloc();
+  Release(SampleAt(frames_, picture_, sound_.sampleRate));
+}
+
+// Moves the current input's sound, up to the sample `until` of the output, to the encoder.
+void Output::Release(int64_t until) {
+  const int64_t wanted =
+      std::min<int64_t>(until - samplesReleased_, av_audio_fifo_size(fifos_->pending));
+  if (wanted <= 0) return;
+  FramePtr block = NewFrame();
+  block->nb_samples = static_cast<int>(wanted);
+  block->format = sound_.format;
+  av_channel_layout_copy(&block->ch_layout, &audio_->codec->ch_layout);
+  if (av_frame_get_buffer(block.get(), 0) < 0) throw std::bad_alloc();
+  av_audio_fifo_read(fifos_->pending, reinterpret_cast<void**>(block->extended_data),
+                     block->nb_samples);
+  av_audio_fifo_write(fifos_->ready, reinterpret_cast<void**>(block->extended_data),
+                      block->nb_samples);
+  samplesReleased_ += wanted;
+  EncodeAudio(false);
+}
+
+void Output::EndInput() {
+  const int64_t until = SampleAt(frames_, picture_, sound_.sampleRate);
+  const int64_t missing = until - samplesReleased_ - av_audio_fifo_size(fifos_->pending);
+  if (missing > 0) {
+    // Sound shorter than the pictures (or none at all): silence up to their end.
+    FramePtr silence = NewFrame();
+    silence->nb_samples = static_cast<int>(missing);
+    silence->format = sound_.format;
+    av_channel_layout_copy(&silence->ch_layout, &audio_->codec->ch_layout);
+    if (av_frame_get_buffer(silence.get(), 0) < 0) throw std::bad_alloc();
+    av_samples_set_silence(silence->extended_data, 0, silence->nb_samples, sound_.channels,
+                           sound_.format);
+    av_audio_fifo_write(fifos_->pending, reinterpret_cast<void**>(silence->extended_data),
+                        silence->nb_samples);
+  }
+  Release(until);
+  // Sound longer than the pictures ends with them.
+  av_audio_fifo_reset(fifos_->pending);
+}
+
+void Output::EncodeAudio(bool last) {
+  const int size = fifos_->frameSize;
+  while (av_audio_fifo_size(fifos_->ready) >= size ||
+         (last && av_audio_fifo_size(fifos_->ready) > 0)) {
+    FramePtr block = NewFrame();
+    block->nb_samples = std::min(size, av_audio_fifo_size(fifos_->ready));
+    block->format = sound_.format;
+    block->sample_rate = sound_.sampleRate;
+    av_channel_layout_copy(&block->ch_layout, &audio_->codec->ch_layout);
+    if (av_frame_get_buffer(block.get(), 0) < 0) throw std::bad_alloc();
+    av_audio_fifo_read(fifos_->ready, reinterpret_cast<void**>(block->extended_data),
+                       block->nb_samples);
+    block->pts = samplesEncoded_;
+    samplesEncoded_ += block->nb_samples;
+    Send(*audio_, block.get());
+  }
+}
+
+void Output::Finish() {
+  EncodeAudio(true);
+  Send(*audio_, nullptr);
+  try {
+    lanes_->Finish([this](AVPacket* packet) { WriteVideo(packet); });
+  } catch (const Failure&) {
+    throw;
+  } catch (const std::runtime_error& error) {
+    EncodeFailure(path_, videoName_ + ": " + error.what());
+  }
+  ClearLibraryReason();
+  int error = av_write_trailer(muxer_->context);
+  if (error < 0) muxer_->Fail(error);
+  avio_flush(muxer_->context->pb);
+  error = muxer_->context->pb->error;
+  if (error < 0) muxer_->Fail(error);
+  muxer_->Flush();
+  muxer_->finished = true;
+}
+
+}  // namespace vuvide::encoder

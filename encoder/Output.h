@@ -1,0 +1,95 @@
+#pragma once
+// The output side of a run: the video and audio encoders the command line asks for (or
+// the intermediate format of a conversion) and libavformat's muxer for the container the
+// output's extension names, writing into an OutputFile.
+//
+// Pictures and sound of one input after another come in; each input's sound is cut or
+// padded with silence to the length of its pictures, so that sound and picture meet at
+// every join and the total sound is exactly as long as the total picture.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "encoder/Arguments.h"
+#include "encoder/Libav.h"
+#include "encoder/OutputFile.h"
+#include "encoder/Picture.h"
+#include "encoder/Source.h"
+#include "encoder/VideoLanes.h"
+
+namespace vuvide::encoder {
+
+// The intermediate file of a conversion: MPEG-4 Part 2 video at a fixed quantiser and
+// 16-bit PCM sound, in AVI. See Output.cpp for the reasons.
+inline constexpr int kIntermediateRate = 48000;
+inline constexpr int kIntermediateChannels = 2;
+
+// The picture of a run: the frame size from -vf scale (or the first input's), the frame
+// rate from -ofps (MPEG-1/2 video in a program stream: 29.97, NTSC's; otherwise 30), and
+// pixels shaped so that the frame shows the aspect the options chose (square without one).
+PictureTarget PictureFor(const Request& request, const std::string& container, int sourceWidth,
+                         int sourceHeight);
+
+class Output {
+ public:
+  // Opens the encoders and writes the container's header. Throws Failure naming the output.
+  Output(const Request& request, const std::string& container, const PictureTarget& picture,
+         OutputFile& file);
+  ~Output();
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  // What every source must deliver.
+  const SoundTarget& sound() const { return sound_; }
+  const PictureTarget& picture() const { return picture_; }
+  // One line about the output, for the run's output.
+  std::string Summary() const;
+
+  void AddPicture(FramePtr picture);
+  void AddSound(FramePtr sound);
+  // The current input has ended: its sound is cut or padded to its pictures' length.
+  void EndInput();
+  // Flushes the encoders and finishes the container. Throws Failure naming the output.
+  void Finish();
+
+  // Pictures given, and pictures written into the file.
+  int64_t frames() const { return frames_; }
+  // The sound's bitrate in kbit/s (0 when the encoder chooses it itself).
+  int audioKbps() const;
+  int64_t written() const { return written_; }
+  double seconds() const;
+  int64_t bytes() const;
+
+ private:
+  class Muxer;
+  struct Encoder;
+
+  void OpenVideo(const Request& request, const std::string& container);
+  CodecPtr OpenVideoCodec(int threads) const;
+  void WriteVideo(AVPacket* packet);
+  void OpenAudio(const Request& request, const std::string& container);
+  void Release(int64_t samples);
+  void EncodeAudio(bool last);
+  void Send(Encoder& encoder, const AVFrame* frame);
+
+  std::string path_;
+  PictureTarget picture_;
+  SoundTarget sound_;
+  std::unique_ptr<Muxer> muxer_;
+  std::unique_ptr<Encoder> video_;
+  std::unique_ptr<Encoder> audio_;
+  std::unique_ptr<VideoLanes> lanes_;
+  // What every video encoder is opened with.
+  std::string videoName_;
+  std::function<void(AVCodecContext*)> videoSettings_;
+  AVRational videoTimeBase_{1, 30};
+  int fixedQuality_ = 0;  // lambda of a fixed quantiser, 0 for a bitrate
+  struct Fifos;
+  std::unique_ptr<Fifos> fifos_;
+  int64_t frames_ = 0;           // pictures given
+  int64_t written_ = 0;          // video packets written
+  int64_t samplesReleased_ = 0;  // sound samples handed to the audio encoder
+  int64_t samplesEncoded_ = 0;
+};
+
+}  // namespace vuvide::encoder

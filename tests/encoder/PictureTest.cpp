@@ -1,0 +1,115 @@
+// Where an input's picture lands in the output frame, and the filter chain that puts it there.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/display.h>
+}
+
+#include "encoder/Picture.h"
+
+namespace vuvide::encoder {
+namespace {
+
+PictureSource Stored(int width, int height, Ratio pixels = {1, 1}) {
+  PictureSource source;
+  source.width = width;
+  source.height = height;
+  source.pixelAspect = pixels;
+  return source;
+}
+
+PictureTarget Frame(int width, int height, Ratio pixels = {1, 1}) {
+  PictureTarget target;
+  target.width = width;
+  target.height = height;
+  target.pixelAspect = pixels;
+  return target;
+}
+
+TEST(FitPicture, KeepsTheShownShapeWithBlackBars) {
+  struct Case {
+    const char* what;
+    PictureSource source;
+    PictureTarget target;
+    Placement place;
+  };
+  PictureSource turned = Stored(1920, 1080);
+  turned.quarterTurn = true;
+  const Case cases[] = {
+      {"same shape", Stored(1280, 720), Frame(640, 360), {640, 360, 0, 0}},
+      {"16:9 in 4:3: bars above and below", Stored(1280, 720), Frame(640, 480), {640, 360, 0, 60}},
+      {"4:3 in 16:9: bars left and right", Stored(640, 480), Frame(1280, 720), {960, 720, 160, 0}},
+      {"portrait", Stored(720, 1280), Frame(640, 480), {270, 480, 184, 0}},
+      {"turned by its rotation tag", turned, Frame(640, 480), {270, 480, 184, 0}},
+      {"wide pixels (DV 16:9)", Stored(720, 480, {32, 27}), Frame(640, 360), {640, 360, 0, 0}},
+      {"narrow pixels (DV 4:3)", Stored(720, 480, {8, 9}), Frame(640, 480), {640, 480, 0, 0}},
+      {"a bar under 1 % is not worth it", Stored(1280, 718), Frame(640, 360), {640, 360, 0, 0}},
+      // A 16:9 frame size shown at 4:3 has narrow pixels: a 4:3 picture fills it.
+      {"the profile's aspect", Stored(640, 480), Frame(720, 480, {8, 9}), {720, 480, 0, 0}},
+      {"16:9 in a DVD frame shown at 16:9",
+       Stored(1280, 720),
+       Frame(720, 480, {32, 27}),
+       {720, 480, 0, 0}},
+      {"4:3 in a DVD frame shown at 16:9",
+       Stored(640, 480),
+       Frame(720, 480, {32, 27}),
+       {540, 480, 90, 0}},
+      {"unknown pixel shape counts as square",
+       Stored(640, 480, {0, 1}),
+       Frame(640, 480),
+       {640, 480, 0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FitPicture(c.source, c.target), c.place) << c.what;
+}
+
+TEST(PictureFilters, ChainsTheStepsInTheirOrder) {
+  PictureSource source = Stored(1280, 720);
+  source.deinterlace = Deinterlace::FlaggedFrames;
+  source.fullRange = true;
+  source.orientation = "hflip,vflip";
+  PictureTarget target = Frame(640, 480);
+  target.frameRate = {30000, 1001};
+  EXPECT_EQ(PictureFilters(source, target),
+            "bwdif=mode=send_frame:parity=auto:deint=interlaced,fps=fps=30000/1001,"
+            "scale=w=640:h=360:flags=bicubic:in_range=pc:out_range=tv,format=pix_fmts=yuv420p,"
+            "hflip,vflip,pad=w=640:h=480:x=0:y=60:color=black,setsar=sar=1/1");
+
+  // Turned pictures are scaled lying down, then turned; RGB pictures have no range to tell.
+  PictureSource lying = Stored(1280, 720);
+  lying.orientation = "transpose=clock";
+  lying.quarterTurn = true;
+  lying.yuv = false;
+  EXPECT_EQ(PictureFilters(lying, Frame(640, 480)),
+            "fps=fps=30/1,scale=w=480:h=270:flags=bicubic:out_range=tv,format=pix_fmts=yuv420p,"
+            "transpose=clock,pad=w=640:h=480:x=184:y=0:color=black,setsar=sar=1/1");
+}
+
+TEST(OrientationFilters, TurnsAsTheDisplayMatrixSays) {
+  struct Case {
+    double rotation;  // degrees, as ffprobe shows a stream's rotation
+    bool flip;
+    const char* filters;
+    bool quarter;
+  };
+  const Case cases[] = {
+      {0, false, "", false},
+      {90, false, "transpose=clock", true},
+      {-90, false, "transpose=cclock", true},
+      {180, false, "hflip,vflip", false},
+      {0, true, "vflip", false},
+  };
+  for (const Case& c : cases) {
+    int32_t matrix[9];
+    av_display_rotation_set(matrix, c.rotation);
+    if (c.flip) av_display_matrix_flip(matrix, 0, 1);
+    bool quarter = false;
+    EXPECT_EQ(OrientationFilters(matrix, quarter), c.filters) << c.rotation;
+    EXPECT_EQ(quarter, c.quarter) << c.rotation;
+  }
+  bool quarter = true;
+  EXPECT_EQ(OrientationFilters(nullptr, quarter), "");
+  EXPECT_FALSE(quarter);
+}
+
+}  // namespace
+}  // namespace vuvide::encoder
