@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/PathRoutines.h"
+#include "encoder/PartialOutput.h"
 #include "engine/JobCommands.h"
 
 namespace vuvide {
@@ -63,7 +63,7 @@ std::string OutputProblem(const std::vector<std::string>& inputs, const std::str
 }
 
 std::string PartialOutputPath(const std::string& output) {
-  return ExtractFilePath(output) + "." + ExtractFileName(output) + ".part";
+  return encoder::PartialOutputPath(output);
 }
 
 std::string FreeRenamedOutput(const std::string& output, const std::string& outputExtension) {

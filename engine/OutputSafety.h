@@ -25,9 +25,9 @@ std::string OutputProblem(const std::vector<std::string>& inputs, const std::str
                           const std::string& tempFolder);
 
 // The name under which the encoder keeps an output while it writes it, where the file
-// system gives it no unnamed file: "<folder>/.<file name>.part". The encoder removes it
-// itself on failure and on the usual termination signals; after a kill it stays, and
-// the job removes it.
+// system gives it no unnamed file: "<folder>/.<file name>.part", by the encoder's own
+// rule. The encoder removes it itself on failure and on the usual termination signals;
+// after a kill it stays, and the job removes it.
 std::string PartialOutputPath(const std::string& output);
 
 // The renamed output for an output that exists: the first <name>_N<outputExtension>
