@@ -245,7 +245,8 @@ void TMainForm::imgStopClick() {
   if (job_->State() != jsRunning) return;
   imgStop->hide();
   imgStart->show();
-  job_->Stop();
+  job_->Stop(ClosingForSignal ? "Stopped: the program was asked to end by a signal."
+                              : "Stopped by the user.");
 }
 
 bool TMainForm::StopJobBeforeClose() {

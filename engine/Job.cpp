@@ -153,10 +153,10 @@ void Job::Run(const JobPlan& plan) {
   inProgress_ = false;
 }
 
-void Job::Stop() {
+void Job::Stop(const std::string& why) {
   if (state_ != jsRunning) return;
   state_ = jsStopped;
-  log_.Note("Stopped by the user.");
+  log_.Note(why);
   TerminateEncoder();
 }
 
@@ -357,8 +357,6 @@ std::string Job::RunConversionPass() {
       reason = FailureReason(end);
     else if (!NonEmptyFile(intermediate))
       reason = "the encoder program wrote no file " + Quoted(intermediate);
-    else
-      reason = FullDiskReason(intermediate);
     if (!reason.empty()) {
       SetRowStatus(row, "Failed");
       EndJob(FailureMessage("The conversion of " + Quoted(input.path) + " has failed: " + reason),
@@ -449,8 +447,6 @@ void Job::RunJoiningPass(const std::string& options, const std::string& tempFold
     reason = FailureReason(end);
   else if (!Written(before, after) || after.size == 0)
     reason = "the encoder program ended without writing the output file";
-  else
-    reason = FullDiskReason(output);
   if (!reason.empty()) {
     // No completion action (turning off, exiting) may hide a failure. What the run
     // made is no complete video: it goes, and the user's own file stays.

@@ -66,8 +66,8 @@ class Job : public QObject {
   // runs does nothing.
   void Run(const JobPlan& plan);
   // Stop: only while a pass runs, the job state becomes jsStopped and the running
-  // encoder is killed; the pass then takes its cancel path.
-  void Stop();
+  // encoder is killed; the pass then takes its cancel path. why goes to the job's log.
+  void Stop(const std::string& why = "Stopped by the user.");
 
   int State() const { return state_; }
   bool InProgress() const { return inProgress_; }

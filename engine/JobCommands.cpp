@@ -72,13 +72,6 @@ std::optional<unsigned long long> FreeBytes(const std::string& path) {
   return static_cast<unsigned long long>(space.f_bavail) * space.f_frsize;
 }
 
-std::string FullDiskReason(const std::string& file) {
-  const auto free = FreeBytes(ExtractFilePath(file));
-  if (!free || *free >= kMinimumFreeBytes) return {};
-  return "the disk of \"" + file + "\" is full (" + std::to_string(*free / 1024) +
-         " KiB free), so the file is cut short";
-}
-
 std::string MakeJobFolder(const std::string& tempFolder, std::string& problem) {
   problem.clear();
   if (const auto free = FreeBytes(tempFolder); free && *free < kMinimumFreeBytes) {

@@ -52,11 +52,6 @@ std::string MakeJobFolder(const std::string& tempFolder, std::string& problem);
 // nothing when that cannot be told.
 std::optional<unsigned long long> FreeBytes(const std::string& path);
 
-// An encoder may end well although the disk ran full under it and its file is cut
-// short: the reason to tell, when the disk that holds file has less than
-// kMinimumFreeBytes free; empty otherwise.
-std::string FullDiskReason(const std::string& file);
-
 // The encoder's reason for a failure: the last non-empty line of its output (lines end
 // at "\n" or "\r") that holds no "Pos:", without blanks around it; empty when none.
 std::string LastReasonLine(std::string_view output);

@@ -124,6 +124,14 @@ TEST(SignalTest, TheSignalsEndAJobAsStopDoesAndCloseTheProgramAsTheUserWould) {
     for (const auto& entry : fs::directory_iterator(app.path() + "out"))
       outFolder.push_back(entry.path().filename().string());
     EXPECT_EQ(outFolder, std::vector<std::string>{"holiday.wmv"});
+    // The job's log says why it stopped.
+    if (c.mode == std::string("job")) {
+      std::string log;
+      for (const auto& entry : fs::directory_iterator(app.path() + "state/vuvide/logs"))
+        log += ReadFile(entry.path().string());
+      EXPECT_NE(log.find("Stopped: the program was asked to end by a signal."), std::string::npos)
+          << log;
+    }
     // The window closed as the user closes it: the preferences are stored.
     EXPECT_EQ(ReadIniString(app.preferences(), "Main", "Output File", "<missing>"),
               c.mode == std::string("job") ? output : "");
