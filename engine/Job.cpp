@@ -459,6 +459,9 @@ void Job::RunJoiningPass(const std::string& options, const std::string& tempFold
 
   ShowProgress(100, 100);
   timerTime_->stop();
+  // The full bar leaves nothing to estimate, whenever the clock last ticked.
+  remainingSeconds_ = 0;
+  emit clockChanged(Q(FormatTimeText(elapsedSeconds_)), Q(FormatTimeText(0)));
   setAllRows("Complete", true);
   RemoveJobFiles();
   log_.Result("completed: " + output);

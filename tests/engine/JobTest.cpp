@@ -174,6 +174,7 @@ TEST_F(JobTest, ConvertsEveryRowThenJoinsAndReportsSuccess) {
   EXPECT_EQ(ui().pgbCurrent->value(), 100);
   EXPECT_EQ(ui().pgbTotal->value(), 100);
   EXPECT_EQ(ui().labTotalProgress->text(), "100%");
+  EXPECT_EQ(ui().labRemaining->text(), "00:00:00");
   EXPECT_EQ(ui().labProcessTitle->text(), "Final Step: Joining all files...");
   EXPECT_EQ(shell.powerOffCalls, 0);
   ExpectIdleWindow(jsIdle);
