@@ -110,7 +110,9 @@ TEST_F(PackageTest, DependsOnWhatItsProgramsLinkAgainst) {
   EXPECT_EQ(Field("Architecture"), RunCommand("dpkg --print-architecture"));
   const std::string depends = Field("Depends");
   for (const char* library : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6svg6",
-                              "libqt6dbus6", "libmediainfo0v5", "libstdc++6", "libc6"})
+                              "libqt6dbus6", "libmediainfo0v5", "libstdc++6", "libc6",
+                              // the encoder program
+                              "libavformat", "libavcodec", "libavfilter", "libavutil"})
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
   const std::string recommends = Field("Recommends");
   EXPECT_NE(recommends.find("xchm"), std::string::npos) << recommends;
