@@ -37,7 +37,7 @@ struct EncoderProcess {
   // already exited (it is reaped later otherwise).
   void FinishRun();
 
-  // Kills the process of the current run (like a terminate with exit code 4): a
+  // Kills the process of the current run (SIGKILL through its process descriptor): a
   // process that has already ended, or none at all, is left alone. The result is not
   // reported.
   void Terminate();

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "app/PathRoutines.h"
+#include "encoder/PartialOutput.h"
 #include "engine/CommandLine.h"
 #include "engine/JobCommands.h"
 #include "engine/OutputSafety.h"
@@ -147,8 +148,19 @@ void Job::Run(const JobPlan& plan) {
     }
   } unwind{*this};
 
-  const std::string tempFolder = RunConversionPass();
-  if (state_ != jsStopped) RunJoiningPass(plan_.joinOptions(), tempFolder);
+  try {
+    RunConversionPass();
+    if (state_ != jsStopped) RunJoiningPass(plan_.joinOptions());
+  } catch (const std::exception& failure) {
+    // The joining options cannot be had (the profile changed or went away during the
+    // conversions, say): a failure of the job like any other, with its reason and log.
+    runner_.Terminate();
+    for (int row = 0; row < static_cast<int>(plan_.inputs.size()); ++row)
+      SetRowStatus(row, "Failed");
+    const std::string reason = failure.what();
+    EndJob(FailureMessage("The joining into " + Quoted(outputName_) + " has failed: " + reason),
+           jsIdle, "failed: " + reason);
+  }
   unwind.done = true;
   inProgress_ = false;
 }
@@ -245,14 +257,9 @@ void Job::SetRowStatus(int row, const char* status) {
 }
 
 void Job::RemoveJobFiles() {
-  if (jobFolder_.empty()) return;
-  for (std::size_t n = 0; n < plan_.inputs.size(); ++n)
-    DeleteIfExists(IntermediatePath(jobFolder_, static_cast<int>(n)));
   // The folder is the job's own: whatever the encoder left there (a file it did not
   // finish) goes with it.
-  std::error_code ignored;
-  fs::remove_all(jobFolder_, ignored);
-  jobFolder_.clear();
+  jobFolder_.Remove();
 }
 
 void Job::ReportEnd(JobOutcome::Result result, const QString& detail) {
@@ -271,7 +278,7 @@ void Job::EndJob(JobMessage message, int state, const std::string& result) {
 
 // ---- the conversion pass ----
 
-std::string Job::RunConversionPass() {
+void Job::RunConversionPass() {
   emit titleChanged("Prepare (Converting):");
   emit fileChanged(QString(), true);
   emit clockChanged(QString(), QString());
@@ -289,20 +296,19 @@ std::string Job::RunConversionPass() {
 
   std::string problem;
   std::string tempFolder = PrepareTempFolder(plan_.tempDir, plan_.fallbackTempFolder, problem);
-  if (!tempFolder.empty()) jobFolder_ = MakeJobFolder(tempFolder, problem);
-  if (jobFolder_.empty()) {
+  if (tempFolder.empty() || !jobFolder_.Make(tempFolder, problem)) {
     // No folder for the intermediates: the job ends before any run, with the reason.
     EndJob(FailureMessage(problem), jsStopped, "failed: " + problem);
-    return {};
+    return;
   }
-  log_.Note("Intermediate files: " + jobFolder_);
+  log_.Note("Intermediate files: " + jobFolder_.Path());
   // The output never takes the place of an input, nor of the job's own files; told
   // before anything runs.
   std::vector<std::string> inputs;
   for (const JobInput& input : plan_.inputs) inputs.push_back(input.path);
   if (const std::string unsafe = OutputProblem(inputs, plan_.output, tempFolder); !unsafe.empty()) {
     EndJob(FailureMessage(unsafe), jsStopped, "failed: " + unsafe);
-    return {};
+    return;
   }
 
   for (int row = 0; row < rows; ++row) {
@@ -311,7 +317,7 @@ std::string Job::RunConversionPass() {
     const JobInput& input = plan_.inputs[static_cast<std::size_t>(row)];
     SetRowStatus(row, "Converting");
     emit fileChanged(Q(ExtractFileName(input.path)), true);
-    const std::string intermediate = IntermediatePath(jobFolder_, row);
+    const std::string intermediate = IntermediatePath(jobFolder_.Path(), row);
     const std::string line = ConversionCommandLine(input.path, intermediate, plan_.frameSize);
     const double playTime = PlayTime(input);
     const auto step = [&](const std::string& figure) {
@@ -328,7 +334,7 @@ std::string Job::RunConversionPass() {
       SetRowStatus(row, "Failed");
       EndJob(FailureMessage("The conversion of " + Quoted(input.path) + " has failed: " + reason),
              jsStopped, "failed: the conversion of " + Quoted(input.path) + ": " + reason);
-      return {};
+      return;
     }
 
     // A Stop that came while the row was being set up ends the pass before its run
@@ -344,13 +350,13 @@ std::string Job::RunConversionPass() {
       ReportEnd(JobOutcome::Result::Cancelled);
       emit told({JobMessage::Kind::Information, "The Coversion is canceled.", "Cancel", {}});
       emit viewChanged(false);
-      return {};
+      return;
     }
     if (!end.started) {
       SetRowStatus(row, "Failed");
       EndJob(CannotStartMessage(end.startError), jsStopped,
              "failed: the encoder program cannot be started: " + end.startError);
-      return {};
+      return;
     }
     std::string reason;
     if (!end.Succeeded())
@@ -361,7 +367,7 @@ std::string Job::RunConversionPass() {
       SetRowStatus(row, "Failed");
       EndJob(FailureMessage("The conversion of " + Quoted(input.path) + " has failed: " + reason),
              jsStopped, "failed: the conversion of " + Quoted(input.path) + ": " + reason);
-      return {};
+      return;
     }
 
     done += playTime;
@@ -369,12 +375,11 @@ std::string Job::RunConversionPass() {
     if (row != rows - 1) ShowProgress(0, std::nullopt);
     TerminateEncoder();
   }
-  return jobFolder_;
 }
 
 // ---- the joining pass ----
 
-void Job::RunJoiningPass(const std::string& options, const std::string& tempFolder) {
+void Job::RunJoiningPass(const std::string& options) {
   emit titleChanged("Final Step: Joining all files...");
   emit fileChanged(QString(), false);
   emit viewChanged(true);
@@ -387,7 +392,7 @@ void Job::RunJoiningPass(const std::string& options, const std::string& tempFold
     QCoreApplication::processEvents();
     SetRowStatus(row, "Joining");
     total += PlayTime(plan_.inputs[static_cast<std::size_t>(row)]);
-    intermediates.push_back(IntermediatePath(tempFolder, row));
+    intermediates.push_back(IntermediatePath(jobFolder_.Path(), row));
   }
 
   std::string output = plan_.output;
@@ -408,7 +413,7 @@ void Job::RunJoiningPass(const std::string& options, const std::string& tempFold
     }
   };
 
-  const std::string partial = PartialOutputPath(output);
+  const std::string partial = encoder::PartialOutputPath(output);
   const FileMark before = MarkOf(output);
   const FileMark partialBefore = MarkOf(partial);
   // A Stop during the row loop above ends the job before the run starts.
@@ -423,6 +428,15 @@ void Job::RunJoiningPass(const std::string& options, const std::string& tempFold
     if (!before.exists && MarkOf(output).exists) DeleteIfExists(output);
   };
 
+  // The run may have finished, and given the output its name, before a Stop reached it:
+  // then the old file is replaced already and the joined one is whole, so the job is
+  // told as done, not as cancelled; only the completion actions are left out.
+  const bool finishedBeforeStop = state_ == jsStopped && end.Succeeded() &&
+                                  Written(before, MarkOf(output)) && MarkOf(output).size > 0;
+  if (finishedBeforeStop) {
+    log_.Note("The joining had finished before the Stop reached it.");
+    state_ = jsRunning;
+  }
   if (state_ == jsStopped) {
     timerTime_->stop();
     setAllRows("Stop", false);
@@ -467,12 +481,12 @@ void Job::RunJoiningPass(const std::string& options, const std::string& tempFold
   log_.Result("completed: " + output);
   ReportEnd(JobOutcome::Result::Completed);
 
-  if (plan_.turnOff) {
+  if (plan_.turnOff && !finishedBeforeStop) {
     emit turnOffRequested();
     emit closeRequested();
     return;
   }
-  if (plan_.exitProgram) {
+  if (plan_.exitProgram && !finishedBeforeStop) {
     emit closeRequested();
     return;
   }

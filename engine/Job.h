@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/EncoderRunner.h"
+#include "engine/JobFolder.h"
 #include "engine/JobLog.h"
 #include "engine/JobPlan.h"
 
@@ -108,8 +109,8 @@ class Job : public QObject {
   void ended(const vuvide::JobOutcome& outcome);
 
  private:
-  std::string RunConversionPass();
-  void RunJoiningPass(const std::string& options, const std::string& tempFolder);
+  void RunConversionPass();
+  void RunJoiningPass(const std::string& options);
   // Ends a pass that cannot go on: the clock stops, the rows get their statuses, the
   // job's files go, the message is shown and the setup view returns.
   void EndJob(JobMessage message, int state, const std::string& result);
@@ -125,7 +126,7 @@ class Job : public QObject {
   JobPlan plan_;
   JobLog log_;
   std::string encoderPath_;
-  std::string jobFolder_;   // the job's own folder inside the temp folder
+  JobFolder jobFolder_;     // the job's own folder inside the temp folder
   std::string outputName_;  // where the join writes: the output, or its new name
   std::string positionText_;
   int state_ = jsIdle;

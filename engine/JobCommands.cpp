@@ -1,11 +1,6 @@
 #include "engine/JobCommands.h"
 
 #include <sys/stat.h>
-#include <sys/statvfs.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
 #include "app/AppLocations.h"
 #include "app/PathRoutines.h"
@@ -64,30 +59,6 @@ std::string PrepareTempFolder(const std::string& tempDir, const std::string& fal
   problem = "Unable to create the temp folder " + folder + " or " + fallback +
             ". Please choose another temp folder in the Settings.";
   return {};
-}
-
-std::optional<unsigned long long> FreeBytes(const std::string& path) {
-  struct statvfs space {};
-  if (statvfs(path.c_str(), &space) != 0) return std::nullopt;
-  return static_cast<unsigned long long>(space.f_bavail) * space.f_frsize;
-}
-
-std::string MakeJobFolder(const std::string& tempFolder, std::string& problem) {
-  problem.clear();
-  if (const auto free = FreeBytes(tempFolder); free && *free < kMinimumFreeBytes) {
-    problem = "The temp folder " + tempFolder + " is full (" + std::to_string(*free / 1024) +
-              " KiB free). Please make room there or choose another temp folder in the "
-              "Settings.";
-    return {};
-  }
-  std::string pattern =
-      tempFolder + std::string(kJobFolderPrefix) + std::string(kJobFolderRandomLength, 'X');
-  if (!mkdtemp(pattern.data())) {
-    problem = "The temp folder " + tempFolder + " cannot be written: " + std::strerror(errno) +
-              ". Please choose another temp folder in the Settings.";
-    return {};
-  }
-  return pattern + kPathSeparator;
 }
 
 std::string LastReasonLine(std::string_view output) {

@@ -1,6 +1,5 @@
 #pragma once
 // The command lines and file names of a job: plain functions the passes and Start use.
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,23 +33,6 @@ std::string WithOutputExtension(const std::string& output, const std::string& ou
 // text with the reason in problem when no usable folder could be had.
 std::string PrepareTempFolder(const std::string& tempDir, const std::string& fallbackFolder,
                               std::string& problem);
-
-// Below this much free space a temp folder counts as full.
-inline constexpr unsigned long long kMinimumFreeBytes = 1ull << 20;
-
-// The name of a job's own folder: this prefix and six random characters.
-inline constexpr std::string_view kJobFolderPrefix = "vuvide-";
-inline constexpr std::size_t kJobFolderRandomLength = 6;
-
-// Makes the job's own folder inside the temp folder ("vuvide-" and six random
-// characters, then the separator), so that two jobs, or two copies of the program, never
-// share an intermediate file. Returns the folder, or an empty text with the reason in
-// problem when the temp folder cannot be written or is full.
-std::string MakeJobFolder(const std::string& tempFolder, std::string& problem);
-
-// Bytes free to the user on the file system that holds path (a file or a folder);
-// nothing when that cannot be told.
-std::optional<unsigned long long> FreeBytes(const std::string& path);
 
 // The encoder's reason for a failure: the last non-empty line of its output (lines end
 // at "\n" or "\r") that holds no "Pos:", without blanks around it; empty when none.

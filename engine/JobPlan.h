@@ -28,7 +28,8 @@ struct JobPlan {
   // The output file: checked by Start, with the output type's extension.
   std::string output;
   std::string outputExtension;
-  // An existing output is kept and the join writes <name>_1<extension> beside it.
+  // An existing output is kept and the join writes the first free <name>_N<extension>
+  // beside it.
   bool renameExisting = false;
   // Completion actions, the first that applies is taken.
   bool turnOff = false;

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "encoder/PartialOutput.h"
 #include "engine/JobCommands.h"
+#include "engine/JobFolder.h"
 
 namespace vuvide {
 namespace fs = std::filesystem;
@@ -19,11 +19,6 @@ fs::path Canonical(const std::string& path) {
   fs::path result = fs::weakly_canonical(fs::absolute(path, error), error);
   if (error) result = fs::absolute(path, error).lexically_normal();
   return result;
-}
-
-bool IsJobFolderName(const std::string& name) {
-  return name.size() == kJobFolderPrefix.size() + kJobFolderRandomLength &&
-         name.compare(0, kJobFolderPrefix.size(), kJobFolderPrefix) == 0;
 }
 
 }  // namespace
@@ -60,10 +55,6 @@ std::string OutputProblem(const std::vector<std::string>& inputs, const std::str
            "\" lies in a folder of intermediate files, which is removed when its job ends. "
            "Please specify another output file.";
   return {};
-}
-
-std::string PartialOutputPath(const std::string& output) {
-  return encoder::PartialOutputPath(output);
 }
 
 std::string FreeRenamedOutput(const std::string& output, const std::string& outputExtension) {

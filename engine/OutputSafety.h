@@ -1,8 +1,8 @@
 #pragma once
 // What keeps a job's output away from the user's other files: the output is never one
 // of the inputs and never lies in a folder of intermediates, the encoder's unfinished
-// file is known by name so that a killed run's leftover can go, and the rename choice
-// only ever takes a free name.
+// file is known by name (encoder/PartialOutput.h) so that a killed run's leftover can
+// go, and the rename choice only ever takes a free name.
 #include <string>
 #include <vector>
 
@@ -14,7 +14,7 @@ namespace vuvide {
 bool SameFile(const std::string& a, const std::string& b);
 
 // True when path lies inside a job's folder of intermediates: a folder named like the
-// ones MakeJobFolder makes, directly inside tempFolder (compared canonically). Such a
+// ones JobFolder makes, directly inside tempFolder (compared canonically). Such a
 // folder goes with everything in it when its job ends.
 bool InJobFolder(const std::string& path, const std::string& tempFolder);
 
@@ -23,12 +23,6 @@ bool InJobFolder(const std::string& path, const std::string& tempFolder);
 // tempFolder. Empty when the output is safe to write.
 std::string OutputProblem(const std::vector<std::string>& inputs, const std::string& output,
                           const std::string& tempFolder);
-
-// The name under which the encoder keeps an output while it writes it, where the file
-// system gives it no unnamed file: "<folder>/.<file name>.part", by the encoder's own
-// rule. The encoder removes it itself on failure and on the usual termination signals;
-// after a kill it stays, and the job removes it.
-std::string PartialOutputPath(const std::string& output);
 
 // The renamed output for an output that exists: the first <name>_N<outputExtension>
 // (N = 1, 2, ...) beside it under which nothing exists yet (not even a dangling link).

@@ -23,9 +23,6 @@ class ProcessRunner final : public EncoderRunner {
              std::string& error) override;
   void Terminate() override;
 
-  // The process of the current or last run (for tests).
-  const EncoderProcess& Process() const { return process_; }
-
  private:
   void ReadOnce();
   void ProcessEnded();

@@ -7,9 +7,8 @@
 
 namespace vuvide {
 
-// A read asks for at most this many bytes; the buffer holds two more zero bytes.
+// A read asks for at most this many bytes.
 inline constexpr int kReadSize = 4095;
-inline constexpr int kReadBufferSize = 4097;
 // The first chunks of a run are the encoder's banner: from this chunk number on
 // (counting from 0) a chunk is examined.
 inline constexpr int kFirstExaminedChunk = 20;

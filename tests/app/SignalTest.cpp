@@ -68,10 +68,17 @@ TEST(SignalTest, TheSignalsEndAJobAsStopDoesAndCloseTheProgramAsTheUserWould) {
     int signal;
     std::vector<std::string> scripts;  // of the encoder's runs, in order
     const char* marker;                // appears once the moment to signal has come
+    bool toGroup = false;  // to the driver's whole process group, as a terminal's Ctrl+C
   } cases[] = {
       {"SIGTERM during the join", "job", SIGTERM, {conversion, conversion, hanging}, "running"},
       {"SIGINT during a conversion", "job", SIGINT, {conversion, hanging}, "running"},
       {"SIGHUP while the window waits", "idle", SIGHUP, {}, "ready"},
+      {"Ctrl+C in the terminal during the join",
+       "job",
+       SIGINT,
+       {conversion, conversion, hanging},
+       "running",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -97,14 +104,16 @@ TEST(SignalTest, TheSignalsEndAJobAsStopDoesAndCloseTheProgramAsTheUserWould) {
     sigemptyset(&defaults);
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&defaults, signal);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    // In a process group of its own, as a shell starts a command.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     pid_t driver = 0;
     const int spawned =
         posix_spawn(&driver, VUVIDE_SIGNAL_DRIVER, nullptr, &attributes, arguments, environ);
     posix_spawnattr_destroy(&attributes);
     ASSERT_EQ(spawned, 0);
     const bool cameToTheMoment = WaitForFile(app.path() + c.marker, driver);
-    if (cameToTheMoment) kill(driver, c.signal);
+    if (cameToTheMoment) kill(c.toGroup ? -driver : driver, c.signal);
     const int status = WaitForEnd(driver);
     ASSERT_TRUE(cameToTheMoment) << "the moment to signal never came";
 
@@ -131,6 +140,7 @@ TEST(SignalTest, TheSignalsEndAJobAsStopDoesAndCloseTheProgramAsTheUserWould) {
         log += ReadFile(entry.path().string());
       EXPECT_NE(log.find("Stopped: the program was asked to end by a signal."), std::string::npos)
           << log;
+      EXPECT_EQ(log.find("failed"), std::string::npos) << log;
     }
     // The window closed as the user closes it: the preferences are stored.
     EXPECT_EQ(ReadIniString(app.preferences(), "Main", "Output File", "<missing>"),

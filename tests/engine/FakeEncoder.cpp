@@ -33,7 +33,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/OutputSafety.h"
+#include "encoder/PartialOutput.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -127,10 +127,10 @@ int main(int argc, char** argv) {
       std::error_code ignored;
       fs::remove(folder / rest, ignored);
     } else if (command == "output") {
-      std::ofstream(vuvide::PartialOutputPath(output), std::ios::binary) << "fake encoder output\n";
-      fs::rename(vuvide::PartialOutputPath(output), output);
+      std::ofstream(vuvide::encoder::PartialOutputPath(output), std::ios::binary) << "fake encoder output\n";
+      fs::rename(vuvide::encoder::PartialOutputPath(output), output);
     } else if (command == "partial") {
-      std::ofstream(vuvide::PartialOutputPath(output), std::ios::binary)
+      std::ofstream(vuvide::encoder::PartialOutputPath(output), std::ios::binary)
           << "fake encoder output, cut\n";
     } else if (command == "fd") {
       std::istringstream parts(rest);

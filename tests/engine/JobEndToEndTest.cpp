@@ -71,8 +71,8 @@ TEST_P(JobEndToEndTest, JoinsThreeDifferentClipsIntoOnePlayableFile) {
     ltvItemData record;
     main().Tasks().ReadRow(row, kStatusItem, record);
     EXPECT_EQ(record.StatusText(), "Complete") << row;
-    EXPECT_FALSE(fs::exists(IntermediatePath(temp, row))) << row;
   }
+  EXPECT_TRUE(fs::is_empty(temp));  // the job's folder of intermediates went with the job
   EXPECT_EQ(job().State(), jsIdle);
   EXPECT_EQ(ui().labTotalProgress->text(), "100%");
 

@@ -1,19 +1,22 @@
 // The job without a window and without a process: the scripted encoder run plays each
 // run's outcome, and the tests look at what the job reports and what it leaves on disk.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "encoder/PartialOutput.h"
 #include "engine/Job.h"
 #include "engine/JobCommands.h"
 #include "engine/JobLog.h"
-#include "engine/OutputSafety.h"
 #include "tests/engine/ScriptedRunner.h"
 
 namespace vuvide::test {
@@ -135,6 +138,7 @@ TEST_F(JobEngineTest, EveryOutcomeEndsAsItReallyWent) {
     std::vector<std::string> inMessage;  // empty: the success message
     bool outputLeft;
     int state;
+    bool optionsFail = false;  // the joining options cannot be had after the conversions
   } cases[] = {
       {"finished",
        {Finishing(), Finishing(), Finishing()},
@@ -182,6 +186,13 @@ TEST_F(JobEngineTest, EveryOutcomeEndsAsItReallyWent) {
         "asapi.dll\" cannot be started: No such file or directory."},
        false,
        jsStopped},
+      {"the profile went away during the conversions",
+       {Finishing(), Finishing()},
+       {"Failed", "Failed"},
+       {"The joining into \"" + root + "out/joined.mp4\" has failed: The profile cannot be loaded"},
+       false,
+       jsIdle,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,6 +201,10 @@ TEST_F(JobEngineTest, EveryOutcomeEndsAsItReallyWent) {
     seen.rows.assign(plan.inputs.size(), "OK");
     runner.scripts.assign(c.runs.begin(), c.runs.end());
     fs::remove(plan.output);
+    plan.joinOptions = [&c]() -> std::string {
+      if (c.optionsFail) throw std::runtime_error("The profile cannot be loaded");
+      return " -ovc lavc";
+    };
     if (std::string(c.what) == "an input went away before its run")
       QObject::connect(
           &runner, &EncoderRunner::finished, &job, [this] { fs::remove(b); },
@@ -219,7 +234,7 @@ TEST_F(JobEngineTest, EveryOutcomeEndsAsItReallyWent) {
     EXPECT_EQ(seen.turnOffs, 0);
     EXPECT_EQ(seen.closes, 0);
     EXPECT_EQ(fs::exists(plan.output), c.outputLeft);
-    EXPECT_FALSE(fs::exists(PartialOutputPath(plan.output)));
+    EXPECT_FALSE(fs::exists(encoder::PartialOutputPath(plan.output)));
     EXPECT_TRUE(TempFolderEmpty());
     EXPECT_EQ(job.State(), c.state);
     EXPECT_FALSE(job.InProgress());
@@ -416,6 +431,60 @@ TEST_F(JobEngineTest, IntermediatesLiveInTheJobsOwnFolderBesideTheUsersFiles) {
   for (const auto& [path, content] : users) EXPECT_EQ(ReadAll(path), content) << path;
   EXPECT_EQ(ReadAll(temp + "2.avi"), std::string(4096, 'v'));
   EXPECT_EQ(Names(temp), (std::vector<std::string>{"0.avi", "1.avi", "2.avi"}));
+}
+
+TEST_F(JobEngineTest, FoldersOfJobsThatNeverEndedGoWhenTheNextJobStarts) {
+  const std::string temp = root + "temp/";
+  const auto plant = [&](const std::string& name, bool old) {
+    fs::create_directories(temp + name);
+    std::ofstream(temp + name + "/0.avi") << "an intermediate";
+    if (old)
+      fs::last_write_time(temp + name, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+  };
+  plant("vuvide-Crash1", true);   // its job died with the program
+  plant("vuvide-Held12", true);   // the job of another copy, still running
+  plant("vuvide-Young1", false);  // just made by a copy that has not locked it yet
+  plant("vuvide-user", true);     // the user's, named otherwise
+  fs::create_directories(root + "elsewhere");
+  std::ofstream(root + "elsewhere/keep.avi") << "the user's";
+  fs::create_directory_symlink(root + "elsewhere", temp + "vuvide-Link12");
+  fs::last_write_time(root + "elsewhere",
+                      fs::file_time_type::clock::now() - std::chrono::minutes(5));
+  const int held = ::open((temp + "vuvide-Held12").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+  runner.scripts = {Finishing(), Finishing(), Finishing()};
+  job.Run(plan);
+  ::close(held);
+
+  ASSERT_EQ(seen.messages.size(), 1u);
+  EXPECT_EQ(seen.messages[0].text, "The joining is completed successfully.");
+  EXPECT_EQ(Names(temp), (std::vector<std::string>{"vuvide-Held12/", "vuvide-Link12/",
+                                                   "vuvide-Young1/", "vuvide-user/"}));
+  EXPECT_EQ(ReadAll(root + "elsewhere/keep.avi"), "the user's");
+  EXPECT_EQ(ReadAll(temp + "vuvide-Held12/0.avi"), "an intermediate");
+}
+
+TEST_F(JobEngineTest, AStopThatComesAfterTheJoinHasFinishedTellsItAsDone) {
+  // The encoder has named the joined file, replacing the old one, when the Stop comes.
+  std::ofstream(plan.output) << "the user's old video";
+  plan.turnOff = true;
+  int runs = 0;
+  runner.whenEnded = [&] {
+    if (++runs == 3) job.Stop();
+  };
+  runner.scripts = {Finishing(), Finishing(), Finishing()};
+  job.Run(plan);
+
+  ASSERT_EQ(seen.messages.size(), 1u);
+  EXPECT_EQ(seen.messages[0].text, "The joining is completed successfully.");
+  EXPECT_EQ(ReadAll(plan.output), std::string(4096, 'v'));
+  EXPECT_EQ(seen.rows, (std::vector<std::string>{"Complete", "Complete"}));
+  EXPECT_EQ(seen.turnOffs, 0);  // the user asked for a stop, not for the computer off
+  EXPECT_EQ(seen.closes, 0);
+  EXPECT_TRUE(TempFolderEmpty());
+  EXPECT_EQ(job.State(), jsIdle);
+  EXPECT_FALSE(job.InProgress());
 }
 
 TEST_F(JobEngineTest, AFailedJoinTakesNoCompletionActionAtAll) {

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "encoder/PartialOutput.h"
 #include "engine/EncoderRunner.h"
-#include "engine/OutputSafety.h"
 
 namespace vuvide::test {
 
@@ -40,6 +40,7 @@ class ScriptedRunner final : public EncoderRunner {
   std::vector<std::vector<std::string>> arguments;  // every started run's arguments
   int terminations = 0;                             // Terminate() calls that found a run going
   std::function<void()> whenHanging;                // called when a run starts to hang
+  std::function<void()> whenEnded;  // called when a run has ended, before the job hears of it
 
   bool Start(const std::string&, const std::vector<std::string>& args,
              std::string& error) override {
@@ -90,7 +91,7 @@ class ScriptedRunner final : public EncoderRunner {
   }
 
   std::string WritingName() const {
-    return script_.writesInPlace ? output_ : PartialOutputPath(output_);
+    return script_.writesInPlace ? output_ : encoder::PartialOutputPath(output_);
   }
 
   void End(int waitStatus) {
@@ -101,6 +102,7 @@ class ScriptedRunner final : public EncoderRunner {
       else if (!WIFSIGNALED(waitStatus))
         std::filesystem::remove(WritingName());
     }
+    if (whenEnded) whenEnded();
     QTimer::singleShot(0, this, [this, waitStatus] { emit finished(waitStatus); });
   }
 
