@@ -35,9 +35,7 @@ Job MakeJob(const std::vector<std::string>& inputs, const std::string& size = ""
   const OutputSelection selection = LoadProfile(profile, size);
   job.frameSize = GetFrameSize(selection, profile);
   job.options = BuildJoinOptions(selection, profile);
-  std::vector<std::string> args = {"in", "-o", "out.mp4"};
-  for (const auto& word : Words(job.options)) args.push_back(word);
-  job.settings = encoder::ParseArguments(args);
+  job.settings = encoder::ParseArguments(test::JoinArgs({"in"}, "out.mp4", job.options));
   job.width = *job.settings.width;
   job.height = *job.settings.height;
   return job;

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/CommandLine.h"
+#include "engine/JobCommands.h"
 #include "tests/support/Clips.h"
 
 namespace vuvide::test {
@@ -207,20 +209,15 @@ int RunAsapi(const std::vector<std::string>& args, std::string* output) {
   return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
+// Split as the job's runner splits them, so the encoder gets what it gets from the window.
 std::vector<std::string> ConversionArgs(const std::string& input, const std::string& temp,
                                         const std::string& frameSize) {
-  return {input,  "-o",    temp, "-oac", "mp3lame",           "-ovc",
-          "lavc", "-ofps", "30", "-vf",  "scale=" + frameSize};
+  return SplitCommandLine(ConversionCommandLine(input, temp, frameSize));
 }
 
 std::vector<std::string> JoinArgs(const std::vector<std::string>& inputs, const std::string& output,
                                   const std::string& options) {
-  std::vector<std::string> args = inputs;
-  args.push_back("-o");
-  args.push_back(output);
-  std::istringstream words(options);
-  for (std::string word; words >> word;) args.push_back(word);
-  return args;
+  return SplitCommandLine(JoiningCommandLine(inputs, output, options));
 }
 
 double PictureLength(const std::string& file) {

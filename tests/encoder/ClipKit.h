@@ -37,10 +37,12 @@ std::string MakeKindClip(const std::string& dir, const ClipKind& kind, int scale
 // status and fills `output` with what it printed (both streams).
 int RunAsapi(const std::vector<std::string>& args, std::string* output = nullptr);
 
-// The conversion line the joiner runs for one input.
+// The arguments of the conversion run the job makes for one input, from the job's own
+// command line.
 std::vector<std::string> ConversionArgs(const std::string& input, const std::string& temp,
                                         const std::string& frameSize);
-// The join line: the intermediates, "-o", the output, then the option text split at blanks.
+// The arguments of the joining run the job makes: the intermediates, "-o", the output,
+// then the options.
 std::vector<std::string> JoinArgs(const std::vector<std::string>& inputs, const std::string& output,
                                   const std::string& options);
 
