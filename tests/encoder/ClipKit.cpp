@@ -1,7 +1,5 @@
 #include "tests/encoder/ClipKit.h"
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include "engine/CommandLine.h"
 #include "engine/JobCommands.h"
 #include "tests/support/Clips.h"
+#include "tests/support/TempAppDir.h"
 
 namespace vuvide::test {
 namespace {
@@ -195,18 +194,9 @@ std::string MakeKindClip(const std::string& dir, const ClipKind& kind, int scale
 }
 
 int RunAsapi(const std::vector<std::string>& args, std::string* output) {
-  const char* appDir = std::getenv("VUVIDE_APPDIR");
-  std::string command = ShellQuote(std::string(appDir ? appDir : ".") + "/asapi.dll");
+  std::string command = ShellQuote(BuiltAppDir() + "/asapi.dll");
   for (const auto& arg : args) command += " " + ShellQuote(arg);
-  FILE* pipe = popen((command + " </dev/null 2>&1").c_str(), "r");
-  if (!pipe) throw std::runtime_error("cannot run asapi.dll");
-  std::string text;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-  const int status = pclose(pipe);
-  if (output) *output = text;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  return RunCommandStatus(command + " </dev/null 2>&1", output);
 }
 
 // Split as the job's runner splits them, so the encoder gets what it gets from the window.
@@ -239,12 +229,6 @@ double PictureLength(const std::string& file) {
     end = std::max(end, next);
   }
   return end > first ? end - first : 0;
-}
-
-double Duration(const std::string& file) {
-  return std::atof(
-      RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 " + ShellQuote(file))
-          .c_str());
 }
 
 std::vector<double> Flashes(const std::string& file) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Clips.h"
+
 namespace vuvide::test {
 
 struct ClipKind {
@@ -46,8 +48,7 @@ std::vector<std::string> ConversionArgs(const std::string& input, const std::str
 std::vector<std::string> JoinArgs(const std::vector<std::string>& inputs, const std::string& output,
                                   const std::string& options);
 
-// Measurements.
-double Duration(const std::string& file);
+// Measurements (and Duration, from tests/support/Clips.h).
 // How long the picture of a clip lasts: from its first picture to the end of its last.
 double PictureLength(const std::string& file);
 // Start times of the flashes (the picture's centre turns white).
