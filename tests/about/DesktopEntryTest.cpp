@@ -53,6 +53,8 @@ TEST(DesktopEntryTest, InstallsAnEntryThatStartsTheBuiltProgramAndUninstalls) {
   const std::string build = builds.path() + "my build $1";
   const std::string program = builds.write("my build $1/app/vuvide", "#!/bin/sh\n");
   fs::permissions(program, fs::perms::owner_all);
+  // The icons as the build lays them out.
+  builds.write("my build $1/icons/hicolor/scalable/apps/example.vantorel.Vuvide.svg", "<svg/>");
   builds.write("my build $1/icons/hicolor/48x48/apps/example.vantorel.Vuvide.png", "48 px");
   // What an earlier version of the script installed.
   const fs::path data = fs::path(home.path()) / ".local/share";
@@ -72,7 +74,7 @@ TEST(DesktopEntryTest, InstallsAnEntryThatStartsTheBuiltProgramAndUninstalls) {
   EXPECT_NE(desktop.find("\nExec=\"" + builds.path() + "my build \\\\$1/app/vuvide\" %F\n"),
             std::string::npos)
       << desktop;
-  EXPECT_EQ(ReadFile(svg), ReadFile(fs::path(SourceDir()) / "resources/artwork/vuvide.svg"));
+  EXPECT_EQ(ReadFile(svg), "<svg/>");
   EXPECT_EQ(ReadFile(png), "48 px");
   EXPECT_FALSE(fs::exists(data / "applications/vuvide.desktop"));
   EXPECT_FALSE(fs::exists(data / "icons/hicolor/scalable/apps/vuvide.svg"));
