@@ -14,10 +14,12 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "profiles/OptionBuilder.h"
 #include "profiles/Profile.h"
+#include "tests/encoder/ClipKit.h"
 
 namespace vuvide::bench {
 
@@ -90,20 +92,18 @@ inline std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-// The conversion and join argument vectors the window hands to the encoder.
+// The encoder program and the arguments the job gives it for a conversion and for the join.
 inline std::vector<std::string> Conversion(const std::string& input, const std::string& temp,
                                            const std::string& frameSize) {
-  return {Asapi(), input,  "-o",    temp, "-oac", "mp3lame",
-          "-ovc",  "lavc", "-ofps", "30", "-vf",  "scale=" + frameSize};
+  std::vector<std::string> args = {Asapi()};
+  for (auto& arg : test::ConversionArgs(input, temp, frameSize)) args.push_back(std::move(arg));
+  return args;
 }
 
 inline std::vector<std::string> Join(const std::vector<std::string>& temps,
                                      const std::string& output, const std::string& options) {
   std::vector<std::string> args = {Asapi()};
-  args.insert(args.end(), temps.begin(), temps.end());
-  args.push_back("-o");
-  args.push_back(output);
-  for (const auto& word : Words(options)) args.push_back(word);
+  for (auto& arg : test::JoinArgs(temps, output, options)) args.push_back(std::move(arg));
   return args;
 }
 

@@ -11,6 +11,7 @@
 
 #include "bench/encoder/BenchCommon.h"
 #include "encoder/Arguments.h"
+#include "tests/support/Clips.h"
 
 using namespace vuvide;
 using namespace vuvide::bench;
@@ -35,9 +36,7 @@ Job MakeJob(const std::vector<std::string>& inputs, const std::string& size = ""
   const OutputSelection selection = LoadProfile(profile, size);
   job.frameSize = GetFrameSize(selection, profile);
   job.options = BuildJoinOptions(selection, profile);
-  std::vector<std::string> args = {"in", "-o", "out.mp4"};
-  for (const auto& word : Words(job.options)) args.push_back(word);
-  job.settings = encoder::ParseArguments(args);
+  job.settings = encoder::ParseArguments(test::JoinArgs({"in"}, "out.mp4", job.options));
   job.width = *job.settings.width;
   job.height = *job.settings.height;
   return job;
@@ -145,27 +144,16 @@ RunResult RunMelt(const Job& job, const std::filesystem::path& dir) {
   return RunProgram(args);
 }
 
-std::string MakeClip(const std::filesystem::path& dir, const std::string& name,
-                     const std::string& size, int rate, int seconds, const std::string& codecs,
-                     int sampleRate) {
-  const std::string path = (dir / name).string();
-  const std::string d = std::to_string(seconds);
-  Shell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=" + size +
-        ":rate=" + std::to_string(rate) + ":duration=" + d +
-        " -f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(sampleRate) +
-        ":duration=" + d + " " + codecs + " '" + path + "'");
-  return path;
-}
-
-double Duration(const std::string& file) {
-  FILE* pipe = popen(
-      ("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file + "'").c_str(), "r");
-  double seconds = 0;
-  if (pipe) {
-    if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = 0;
-    pclose(pipe);
-  }
-  return seconds;
+// Test pictures in motion and a mono tone.
+std::string MakeClip(const std::filesystem::path& dir, const std::string& name, int width,
+                     int height, int rate, int seconds, const std::string& codecs, int sampleRate) {
+  return test::MakeClip((dir / name).string(), {.seconds = static_cast<double>(seconds),
+                                                .width = width,
+                                                .height = height,
+                                                .fps = rate,
+                                                .sampleRate = sampleRate,
+                                                .channels = 1,
+                                                .extraArgs = codecs});
 }
 
 }  // namespace
@@ -178,9 +166,9 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
 
   // Two inputs that differ as a user's do: container, size, rate and sound.
-  const Job job = MakeJob({MakeClip(dir, "one.mp4", "1280x720", 30, seconds,
+  const Job job = MakeJob({MakeClip(dir, "one.mp4", 1280, 720, 30, seconds,
                                     "-c:v libx264 -preset veryfast -c:a aac", 48000),
-                           MakeClip(dir, "two.avi", "640x360", 25, seconds,
+                           MakeClip(dir, "two.avi", 640, 360, 25, seconds,
                                     "-c:v mpeg4 -q:v 3 -c:a libmp3lame", 44100)});
   std::printf("job: %s and %s, %d s each; final options:%s\n", job.inputs[0].c_str(),
               job.inputs[1].c_str(), seconds, job.options.c_str());
@@ -226,8 +214,9 @@ int main(int argc, char** argv) {
         round + 1, o, f, m, o / f, o / m, oCpu, fCpu, mCpu);
   }
   std::printf("outputs: ours %.2f s, ffmpeg %.2f s, melt %.2f s long\n",
-              Duration((dir / "ours.mp4").string()), Duration((dir / "ffmpeg.mp4").string()),
-              Duration((dir / "melt.mp4").string()));
+              test::Duration((dir / "ours.mp4").string()),
+              test::Duration((dir / "ffmpeg.mp4").string()),
+              test::Duration((dir / "melt.mp4").string()));
   std::printf(
       "median of %d rounds: ours %.2f s, ffmpeg %.2f s, melt %.2f s; ours/ffmpeg %.3f (goal <= "
       "1.2), ours/melt %.3f (goal < 1.0)\n",
@@ -237,7 +226,7 @@ int main(int argc, char** argv) {
               static_cast<double>(last.peakKb) / 1024);
 
   // The same job at full HD.
-  const Job hd = MakeJob({MakeClip(dir, "hd.mp4", "1920x1080", 30, seconds / 3,
+  const Job hd = MakeJob({MakeClip(dir, "hd.mp4", 1920, 1080, 30, seconds / 3,
                                    "-c:v libx264 -preset ultrafast -c:a aac", 48000),
                           job.inputs[1]},
                          "1920:1080");

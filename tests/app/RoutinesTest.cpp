@@ -2,7 +2,6 @@
 // the error box's full-stop rule.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "about/ProgramInfo.h"
@@ -10,6 +9,7 @@
 #include "app/Failure.h"
 #include "app/PathRoutines.h"
 #include "app/UserFolders.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempAppDir.h"
 
 namespace vuvide {
@@ -41,18 +41,16 @@ TEST(PathRoutines, ListFilesWithExtensionSortsIgnoringCaseAndSkipsHiddenAndFolde
 // The XDG rules: an absolute variable wins; unset, empty or relative ones fall back to
 // the documented folder under $HOME.
 TEST(UserFolders, VariableOrDefaultUnderHome) {
-  const std::string home = ::getenv("HOME") ? ::getenv("HOME") : "";
-  ::setenv("HOME", "/home/u", 1);
-  ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
-  ::setenv("XDG_CACHE_HOME", "", 1);
-  ::setenv("XDG_DATA_HOME", "relative/data", 1);
-  ::unsetenv("XDG_STATE_HOME");
+  test::ScopedEnvironment environment;
+  environment.set("HOME", "/home/u");
+  environment.set("XDG_CONFIG_HOME", "/cfg");
+  environment.set("XDG_CACHE_HOME", "");
+  environment.set("XDG_DATA_HOME", "relative/data");
+  environment.unset("XDG_STATE_HOME");
   EXPECT_EQ(UserProgramFolder(UserFolder::Config), "/cfg/vuvide/");
   EXPECT_EQ(UserProgramFolder(UserFolder::Cache), "/home/u/.cache/vuvide/");
   EXPECT_EQ(UserProgramFolder(UserFolder::Data), "/home/u/.local/share/vuvide/");
   EXPECT_EQ(UserBaseFolder(UserFolder::State), "/home/u/.local/state/");
-  ::setenv("HOME", home.c_str(), 1);
-  for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) ::unsetenv(name);
 }
 
 TEST(PathRoutines, FileAndFolderParts) {

@@ -1,7 +1,5 @@
 #include "tests/encoder/ClipKit.h"
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +8,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/CommandLine.h"
+#include "engine/JobCommands.h"
 #include "tests/support/Clips.h"
+#include "tests/support/TempAppDir.h"
 
 namespace vuvide::test {
 namespace {
@@ -193,34 +194,20 @@ std::string MakeKindClip(const std::string& dir, const ClipKind& kind, int scale
 }
 
 int RunAsapi(const std::vector<std::string>& args, std::string* output) {
-  const char* appDir = std::getenv("VUVIDE_APPDIR");
-  std::string command = ShellQuote(std::string(appDir ? appDir : ".") + "/asapi.dll");
+  std::string command = ShellQuote(BuiltAppDir() + "/asapi.dll");
   for (const auto& arg : args) command += " " + ShellQuote(arg);
-  FILE* pipe = popen((command + " </dev/null 2>&1").c_str(), "r");
-  if (!pipe) throw std::runtime_error("cannot run asapi.dll");
-  std::string text;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-  const int status = pclose(pipe);
-  if (output) *output = text;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  return RunCommandStatus(command + " </dev/null 2>&1", output);
 }
 
+// Split as the job's runner splits them, so the encoder gets what it gets from the window.
 std::vector<std::string> ConversionArgs(const std::string& input, const std::string& temp,
                                         const std::string& frameSize) {
-  return {input,  "-o",    temp, "-oac", "mp3lame",           "-ovc",
-          "lavc", "-ofps", "30", "-vf",  "scale=" + frameSize};
+  return SplitCommandLine(ConversionCommandLine(input, temp, frameSize));
 }
 
 std::vector<std::string> JoinArgs(const std::vector<std::string>& inputs, const std::string& output,
                                   const std::string& options) {
-  std::vector<std::string> args = inputs;
-  args.push_back("-o");
-  args.push_back(output);
-  std::istringstream words(options);
-  for (std::string word; words >> word;) args.push_back(word);
-  return args;
+  return SplitCommandLine(JoiningCommandLine(inputs, output, options));
 }
 
 double PictureLength(const std::string& file) {
@@ -242,12 +229,6 @@ double PictureLength(const std::string& file) {
     end = std::max(end, next);
   }
   return end > first ? end - first : 0;
-}
-
-double Duration(const std::string& file) {
-  return std::atof(
-      RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 " + ShellQuote(file))
-          .c_str());
 }
 
 std::vector<double> Flashes(const std::string& file) {

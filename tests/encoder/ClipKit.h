@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Clips.h"
+
 namespace vuvide::test {
 
 struct ClipKind {
@@ -37,15 +39,16 @@ std::string MakeKindClip(const std::string& dir, const ClipKind& kind, int scale
 // status and fills `output` with what it printed (both streams).
 int RunAsapi(const std::vector<std::string>& args, std::string* output = nullptr);
 
-// The conversion line the joiner runs for one input.
+// The arguments of the conversion run the job makes for one input, from the job's own
+// command line.
 std::vector<std::string> ConversionArgs(const std::string& input, const std::string& temp,
                                         const std::string& frameSize);
-// The join line: the intermediates, "-o", the output, then the option text split at blanks.
+// The arguments of the joining run the job makes: the intermediates, "-o", the output,
+// then the options.
 std::vector<std::string> JoinArgs(const std::vector<std::string>& inputs, const std::string& output,
                                   const std::string& options);
 
-// Measurements.
-double Duration(const std::string& file);
+// Measurements (and Duration, from tests/support/Clips.h).
 // How long the picture of a clip lasts: from its first picture to the end of its last.
 double PictureLength(const std::string& file);
 // Start times of the flashes (the picture's centre turns white).

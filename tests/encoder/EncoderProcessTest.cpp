@@ -15,6 +15,7 @@
 
 #include "tests/encoder/ClipKit.h"
 #include "tests/support/Clips.h"
+#include "tests/support/TempAppDir.h"
 
 namespace vuvide::test {
 namespace {
@@ -181,16 +182,10 @@ TEST_F(EncoderProcess, AFailedWriteNamesTheSystemsReasonAndKeepsTheOldOutput) {
   // A file size limit makes a write fail midway, as a full disk does.
   const std::string output = out_ + "joined.avi";
   std::ofstream(output) << "an older file";
-  std::string command = "ulimit -f 64; trap '' XFSZ; " +
-                        ShellQuote(std::string(std::getenv("VUVIDE_APPDIR")) + "/asapi.dll");
+  std::string command = "ulimit -f 64; trap '' XFSZ; " + ShellQuote(BuiltAppDir() + "/asapi.dll");
   for (const auto& arg : JoinArgs({long_}, output, kJoin)) command += " " + ShellQuote(arg);
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
   std::string log;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) log.append(buffer, n);
-  const int status = pclose(pipe);
-  EXPECT_EQ(WEXITSTATUS(status), 3) << log;
+  EXPECT_EQ(RunCommandStatus(command + " 2>&1", &log), 3) << log;
   EXPECT_EQ(Reason(log), "Cannot write \"" + output + "\": File too large");
   EXPECT_EQ(OutFolder(), std::vector<std::string>{"joined.avi"});
   std::ifstream kept(output);
@@ -204,7 +199,7 @@ TEST_F(EncoderProcess, AStoppedRunLeavesNothing) {
     SCOPED_TRACE(signal);
     int out[2];
     ASSERT_EQ(pipe(out), 0);
-    const std::string asapi = std::string(std::getenv("VUVIDE_APPDIR")) + "/asapi.dll";
+    const std::string asapi = BuiltAppDir() + "/asapi.dll";
     std::vector<std::string> args = {asapi};
     for (const auto& arg : ConversionArgs(long_, out_ + "0.avi", "1280:960")) args.push_back(arg);
     std::vector<char*> argv;

@@ -7,11 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "encoder/Failure.h"
 #include "encoder/OutputFile.h"
 #include "encoder/PartialOutput.h"
+#include "tests/support/ReadFile.h"
 
 namespace vuvide::encoder {
 namespace {
@@ -33,12 +33,7 @@ class OutputFileTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir_ / name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Read(const std::string& name) const { return test::ReadFile(dir_ / name); }
   static void Write(const OutputFile& file, const std::string& text) {
     ASSERT_EQ(write(file.fd(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
   }

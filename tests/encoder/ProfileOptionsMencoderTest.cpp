@@ -3,7 +3,6 @@
 // take the whole line, and the codecs it names must exist there. (MEncoder only checks
 // here; asapi.dll does the encoding.)
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -29,13 +28,8 @@ Mencoder RunMencoder(const std::string& input, const std::string& options) {
   std::string command = "mencoder " + ShellQuote(input) + " -o /dev/null -frames 1";
   std::istringstream words(options);
   for (std::string word; words >> word;) command += " " + ShellQuote(word);
-  FILE* pipe = popen((command + " </dev/null 2>&1").c_str(), "r");
   Mencoder run;
-  if (!pipe) return run;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.status = RunCommandStatus(command + " </dev/null 2>&1", &run.output);
   return run;
 }
 

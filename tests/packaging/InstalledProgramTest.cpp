@@ -14,7 +14,6 @@
 #include <QThread>
 #include <QToolButton>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -139,10 +138,7 @@ TEST_F(InstalledProgramTest, KeepsTheUsersFilesUnderHomeAndJoinsTwoClips) {
   EXPECT_EQ(shell.messages[0].text, "The joining is completed successfully.");
   const std::string output = outputs + "joined.avi";
   ASSERT_TRUE(fs::exists(output));
-  EXPECT_NEAR(std::atof(RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
-                                   ShellQuote(output))
-                            .c_str()),
-              2.0, 0.5);
+  EXPECT_NEAR(Duration(output), 2.0, 0.5);
   // The intermediates were made in the cache folder and are gone again.
   ASSERT_TRUE(fs::is_directory(Temp()));
   for (const auto& entry : fs::recursive_directory_iterator(Temp()))

@@ -8,6 +8,7 @@
 
 #include "app/PathRoutines.h"
 #include "profiles/OutputSettingsForm.h"
+#include "tests/encoder/ClipKit.h"
 #include "tests/support/Clips.h"
 #include "tests/support/GuiTest.h"
 
@@ -28,20 +29,6 @@ int RunEncoder(const std::string& encoder, const std::vector<std::string>& args,
   const std::string output = process.readAll().toStdString();
   log = output.size() > 3000 ? output.substr(output.size() - 3000) : output;
   return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : text + " ") {
-    if (c != ' ') {
-      word += c;
-    } else if (!word.empty()) {
-      words.push_back(word);
-      word.clear();
-    }
-  }
-  return words;
 }
 
 std::string Probe(const std::string& file, const std::string& entries, const char* stream = "") {
@@ -108,17 +95,14 @@ TEST_F(ShippedProfilesTest, EveryProfileJoinsIntoAFileOfItsType) {
     std::string log;
     for (int n = 0; n < 2; ++n) {
       const std::string intermediate = temp + std::to_string(n) + ".avi";
-      ASSERT_EQ(RunEncoder(encoder,
-                           {inputs[n], "-o", intermediate, "-oac", "mp3lame", "-ovc", "lavc",
-                            "-ofps", "30", "-vf", "scale=" + frameSize},
-                           log),
-                0)
+      ASSERT_EQ(RunEncoder(encoder, ConversionArgs(inputs[n], intermediate, frameSize), log), 0)
           << log;
     }
     const std::string output = temp + "joined" + form.OutputExtension;
-    std::vector<std::string> join{temp + "0.avi", temp + "1.avi", "-o", output};
-    for (const auto& word : Words(options)) join.push_back(word);
-    ASSERT_EQ(RunEncoder(encoder, join, log), 0) << options << "\n" << log;
+    ASSERT_EQ(RunEncoder(encoder, JoinArgs({temp + "0.avi", temp + "1.avi"}, output, options), log),
+              0)
+        << options << "\n"
+        << log;
 
     EXPECT_EQ(RunCommand("ffmpeg -nostdin -v error -i " + ShellQuote(output) + " -f null - 2>&1"),
               "")

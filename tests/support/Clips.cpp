@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 namespace vuvide::test {
 
@@ -18,17 +20,34 @@ std::string ShellQuote(const std::string& text) {
   return quoted + "'";
 }
 
-std::string RunCommand(const std::string& command) {
+int RunCommandStatus(const std::string& command, std::string* output) {
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) throw std::runtime_error("cannot run: " + command);
-  std::string output;
+  std::string text;
   std::array<char, 4096> buffer{};
   size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-  int status = pclose(pipe);
-  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) text.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  if (output) *output = std::move(text);
+  if (status == -1) return -1;
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string RunCommand(const std::string& command) {
+  std::string output;
+  if (RunCommandStatus(command, &output) != 0)
     throw std::runtime_error("command failed: " + command + "\n" + output);
   return output;
+}
+
+double Duration(const std::string& file) {
+  std::string output;
+  if (RunCommandStatus("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
+                           ShellQuote(file) + " 2>/dev/null",
+                       &output) != 0)
+    return 0;
+  return std::atof(output.c_str());
 }
 
 std::string MakeClip(const std::string& path, const ClipSpec& spec) {
