@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
-#include <cstdlib>
 #include <filesystem>
 
 #include "engine/JobCommands.h"
@@ -18,12 +17,6 @@
 namespace vuvide::test {
 namespace {
 namespace fs = std::filesystem;
-
-double Duration(const std::string& path) {
-  return std::atof(
-      RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 " + ShellQuote(path))
-          .c_str());
-}
 
 struct Case {
   const char* profile;

@@ -11,24 +11,17 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "encoder/PartialOutput.h"
 #include "engine/Job.h"
 #include "engine/JobCommands.h"
 #include "engine/JobLog.h"
 #include "tests/engine/ScriptedRunner.h"
+#include "tests/support/ReadFile.h"
 
 namespace vuvide::test {
 namespace {
 namespace fs = std::filesystem;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A banner of twenty reads, which the progress reading passes over.
 std::vector<std::string> Banner() {
@@ -387,10 +380,10 @@ TEST_F(JobEngineTest, NoInputOrExistingFileChangesWhateverBecomesOfTheJoin) {
     ASSERT_EQ(seen.messages.size(), 1u);
     EXPECT_TRUE(seen.messages[0].text.contains(QString::fromStdString(c.inMessage)))
         << seen.messages[0].text.toStdString();
-    for (const auto& [path, content] : kept) EXPECT_EQ(ReadAll(path), content) << path;
+    for (const auto& [path, content] : kept) EXPECT_EQ(ReadFile(path), content) << path;
     EXPECT_EQ(Names(root + "out"), c.outAfter);
     if (!c.written.empty()) {
-      EXPECT_EQ(ReadAll(root + "out/" + c.written), joined);
+      EXPECT_EQ(ReadFile(root + "out/" + c.written), joined);
     }
     EXPECT_EQ(Names(root + "temp"), std::vector<std::string>{"vuvide-Ab12Cd/"});
     EXPECT_TRUE(fs::is_empty(root + "temp/vuvide-Ab12Cd"));
@@ -428,8 +421,8 @@ TEST_F(JobEngineTest, IntermediatesLiveInTheJobsOwnFolderBesideTheUsersFiles) {
   const std::string folder = fs::path(runner.arguments.back()[2]).parent_path().string() + "/";
   EXPECT_EQ(folder.rfind(temp + "vuvide-", 0), 0u) << folder;
   EXPECT_EQ(runner.arguments.back()[0], folder + "0.avi");
-  for (const auto& [path, content] : users) EXPECT_EQ(ReadAll(path), content) << path;
-  EXPECT_EQ(ReadAll(temp + "2.avi"), std::string(4096, 'v'));
+  for (const auto& [path, content] : users) EXPECT_EQ(ReadFile(path), content) << path;
+  EXPECT_EQ(ReadFile(temp + "2.avi"), std::string(4096, 'v'));
   EXPECT_EQ(Names(temp), (std::vector<std::string>{"0.avi", "1.avi", "2.avi"}));
 }
 
@@ -461,8 +454,8 @@ TEST_F(JobEngineTest, FoldersOfJobsThatNeverEndedGoWhenTheNextJobStarts) {
   EXPECT_EQ(seen.messages[0].text, "The joining is completed successfully.");
   EXPECT_EQ(Names(temp), (std::vector<std::string>{"vuvide-Held12/", "vuvide-Link12/",
                                                    "vuvide-Young1/", "vuvide-user/"}));
-  EXPECT_EQ(ReadAll(root + "elsewhere/keep.avi"), "the user's");
-  EXPECT_EQ(ReadAll(temp + "vuvide-Held12/0.avi"), "an intermediate");
+  EXPECT_EQ(ReadFile(root + "elsewhere/keep.avi"), "the user's");
+  EXPECT_EQ(ReadFile(temp + "vuvide-Held12/0.avi"), "an intermediate");
 }
 
 TEST_F(JobEngineTest, AStopThatComesAfterTheJoinHasFinishedTellsItAsDone) {
@@ -478,7 +471,7 @@ TEST_F(JobEngineTest, AStopThatComesAfterTheJoinHasFinishedTellsItAsDone) {
 
   ASSERT_EQ(seen.messages.size(), 1u);
   EXPECT_EQ(seen.messages[0].text, "The joining is completed successfully.");
-  EXPECT_EQ(ReadAll(plan.output), std::string(4096, 'v'));
+  EXPECT_EQ(ReadFile(plan.output), std::string(4096, 'v'));
   EXPECT_EQ(seen.rows, (std::vector<std::string>{"Complete", "Complete"}));
   EXPECT_EQ(seen.turnOffs, 0);  // the user asked for a stop, not for the computer off
   EXPECT_EQ(seen.closes, 0);
@@ -529,7 +522,7 @@ TEST_F(JobEngineTest, StopBeforeARunCancelsAtOnce) {
 TEST_F(JobEngineTest, TheLogHoldsEveryRunAndTheResult) {
   runner.scripts = {Finishing(), Finishing(), Finishing()};
   job.Run(plan);
-  const std::string log = ReadAll(job.LogPath());
+  const std::string log = ReadFile(job.LogPath());
   ASSERT_EQ(runner.arguments.size(), 3u);
   // Every command line exactly as run, the encoder's output, each exit status.
   const std::string folder = fs::path(runner.arguments[0][2]).parent_path().string() + "/";
