@@ -225,7 +225,6 @@ class TMainForm : public QWidget {
   TaskModel* tasks_ = nullptr;
   std::unique_ptr<EncoderRunner> runner_;
   Job* job_ = nullptr;
-  bool JobInProgress = false;     // from the lock of a Start to its unlock
   bool CloseWhenJobEnds = false;  // the window was asked to close during a job
   int RememberedWidth = 0;
   TaskUndo Undo;           // the rows the last Delete or Clear removed

@@ -83,12 +83,12 @@ void TMainForm::RemoveAllKeepingUndo() {
 }
 
 void TMainForm::UpdateUndoButton() {
-  tbtnUndo->setEnabled(!JobInProgress && Undo.CanUndo());
+  tbtnUndo->setEnabled(!job_->InProgress() && Undo.CanUndo());
 }
 
 void TMainForm::tbtnUndoClick() {
   // Like the other list buttons, undo waits while a job holds the list.
-  if (JobInProgress || !Undo.CanUndo()) return;
+  if (job_->InProgress() || !Undo.CanUndo()) return;
   const std::vector<int> positions = Undo.PutBack(*tasks_);
   std::vector<bool> selected(static_cast<std::size_t>(tasks_->Count()), false);
   for (int row : positions) selected[static_cast<std::size_t>(row)] = true;

@@ -69,10 +69,8 @@ void TMainForm::ConnectJob() {
   handle(&Job::told, [this](const JobMessage& message) { ShowJobMessage(message); });
   // The seam asks the system to power off (no force); its result does not matter.
   handle(&Job::turnOffRequested, [this] { shell_.powerOff(); });
-  handle(&Job::closeRequested, [this] {
-    JobInProgress = false;
-    close();
-  });
+  // The window closes once the job has returned, as when it is closed during a job.
+  handle(&Job::closeRequested, [this] { CloseWhenJobEnds = true; });
   handle(&Job::openFolderRequested, [this](const QString& folder) {
     if (!ClosingForSignal) shell_.shellOpen(this, folder);
   });
@@ -90,7 +88,7 @@ void TMainForm::ShowProgress(int current, int total) {
   pgbTotal->setValue(total);
   labCurProgress->setText(Text(PercentText(current)));
   labTotalProgress->setText(Text(PercentText(total)));
-  if (JobInProgress) ShowPercentInTitle(total);
+  if (job_->InProgress()) ShowPercentInTitle(total);
 }
 
 void TMainForm::ShowJobMessage(const JobMessage& message) {
@@ -194,19 +192,15 @@ bool TMainForm::CheckStart() {
 void TMainForm::imgStartClick() {
   // A Start while an earlier one has not returned (Stop shows Start again while the
   // stopped run winds down) must not begin a second job inside the first.
-  if (JobInProgress) return;
+  if (job_->InProgress()) return;
   if (!CheckStart()) return;
 
   LockJobControls();
-  JobInProgress = true;
   {
     // The window unlocks whichever way the job ends, an unexpected failure included.
     struct Unlock {
       TMainForm& form;
-      ~Unlock() {
-        form.JobInProgress = false;
-        form.UnlockJobControls();
-      }
+      ~Unlock() { form.UnlockJobControls(); }
     } unlock{*this};
     job_->Run(MakePlan());
   }
@@ -250,7 +244,7 @@ void TMainForm::imgStopClick() {
 }
 
 bool TMainForm::StopJobBeforeClose() {
-  if (!JobInProgress) return false;
+  if (!job_->InProgress()) return false;
   CloseWhenJobEnds = true;
   imgStopClick();
   return true;
