@@ -158,7 +158,8 @@ class TMainForm : public QWidget {
   void tbtnDownClick();
   void ltvTaskDblClick();
   void ppmTaskPopup();
-  void WMDropFiles(const QStringList& names);
+  // names: the dropped paths as the file system has them (bytes, not text).
+  void WMDropFiles(const std::vector<std::string>& names);
   void SetListBarButtonsEnabled(bool enabled);
   void EnableListBarIfRows();
   // A key went down in the list; true when the key was one of the list's own.

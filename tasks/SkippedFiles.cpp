@@ -74,12 +74,16 @@ std::string CannotAddReason(const std::string& path) {
   if (!IsValidUtf8(path)) return "has a name that is not valid UTF-8.";
   // Opened without waiting: a pipe must not hold the window up.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::string("cannot be read: ") + std::strerror(errno) + ".";
+  if (fd < 0) return CannotReadReason(std::error_code(errno, std::generic_category()));
   struct stat status {};
   const bool plainFile = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
   ::close(fd);
   if (!plainFile) return "is not a file.";
   return {};
+}
+
+std::string CannotReadReason(const std::error_code& error) {
+  return "cannot be read: " + error.message() + ".";
 }
 
 std::string NotAVideoReason(const std::string& probeMessage) {
