@@ -149,7 +149,8 @@ std::string HelpPagesIndex(const std::string& helpFile) {
 std::string ChooseHelpTarget(const std::string& helpFile,
                              const std::function<bool()>& viewerRegistered) {
   const std::string pages = HelpPagesIndex(helpFile);
-  if (!FileExists(pages) || viewerRegistered()) return helpFile;
+  if (!FileExists(pages)) return helpFile;
+  if (FileExists(helpFile) && viewerRegistered()) return helpFile;
   return pages;
 }
 

@@ -57,7 +57,8 @@ std::string ProfileFile(const std::string& appDir, const std::string& name);
 std::string HelpPagesIndex(const std::string& helpFile);
 
 // What Help opens: the help file itself, or the HTML pages when they are there and the
-// desktop has no program for the help file (viewerRegistered is asked only then).
+// help file is missing or the desktop has no program for it (viewerRegistered is asked
+// only when both are there).
 std::string ChooseHelpTarget(const std::string& helpFile,
                              const std::function<bool()>& viewerRegistered);
 

@@ -173,6 +173,10 @@ TEST_F(AppLocationsTest, HelpOpensTheHtmlPagesOnlyWhereNoChmViewerIsRegistered) 
   EXPECT_EQ(ChooseHelpTarget(chm, viewer(false)), chm);
   EXPECT_EQ(asked, 0);
   app.write("help/index.html", "<html></html>");
+  // A viewer cannot open a help file that is not there: the pages are shown.
+  EXPECT_EQ(ChooseHelpTarget(chm, viewer(true)), pages);
+  EXPECT_EQ(asked, 0);
+  app.write("Vantorel.chm", "ITSF");
   EXPECT_EQ(ChooseHelpTarget(chm, viewer(true)), chm);
   EXPECT_EQ(ChooseHelpTarget(chm, viewer(false)), pages);
   EXPECT_EQ(asked, 2);
