@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -536,6 +537,32 @@ TEST_F(TaskListGuiTest, DeleteAndBackspaceKeys) {
   ui().Remove1->trigger();
   EXPECT_EQ(Rows(), 0);
   EXPECT_FALSE(ListBarEnabled());
+}
+
+TEST_F(TaskListGuiTest, TheStatusLineFollowsRowsComingAndGoing) {
+  Start();
+  QLabel* status = Control<QLabel>(main(), "labTaskSummary");
+  EXPECT_EQ(status->text(), "No files");
+  const std::string a = Clip("a.avi"), b = Clip("b.avi");
+  shell.openFilesAnswers = {{QString::fromStdString(a), QString::fromStdString(b)}};
+  Dispatch([&] { ui().tbtnAddFile->click(); });
+  EXPECT_EQ(status->text(), "2 files, total length 00:00:04");
+  EXPECT_EQ(status->accessibleName(), status->text());
+  // Rows trading places and a status written change no total.
+  Select({1});
+  Press(ui().tbtnUp);
+  EXPECT_EQ(Paths(), (std::vector<std::string>{a, b}));
+  ltvItemData record;
+  record.StatusText() = "Converting";
+  main().Tasks().WriteRow(0, kStatusItem, record);
+  EXPECT_EQ(status->text(), "2 files, total length 00:00:04");
+  Select({0});
+  Press(ui().tbtnRemove);
+  EXPECT_EQ(status->text(), "1 file, total length 00:00:02");
+  Press(ui().tbtnClear);
+  EXPECT_EQ(status->text(), "No files");
+  Control<QToolButton>(main(), "tbtnUndo")->click();
+  EXPECT_EQ(status->text(), "1 file, total length 00:00:02");
 }
 
 TEST_F(TaskListGuiTest, UndoPutsBackWhatTheLastRemovalTookWhereItWas) {
