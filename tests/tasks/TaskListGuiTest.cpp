@@ -689,6 +689,14 @@ TEST_F(TaskListGuiTest, LongPathsGiveWayInTheFolderSoTheNameStays) {
   const QString tight = ElidePath(path, metrics, metrics.horizontalAdvance("beach"));
   EXPECT_TRUE(tight.startsWith(QChar(0x2026))) << tight.toStdString();
   EXPECT_LE(metrics.horizontalAdvance(tight), metrics.horizontalAdvance("beach"));
+  // A backslash is part of a name: the whole name stays, the folder gives way.
+  const QString slashed = "/home/ann/Videos/a folder with a rather long name/2024/beach\\day.mp4";
+  const int room =
+      metrics.horizontalAdvance("/home/" + QString(QChar(0x2026)) + "/2024/beach\\day.mp4");
+  const QString elided = ElidePath(slashed, metrics, room);
+  EXPECT_TRUE(elided.startsWith("/ho")) << elided.toStdString();
+  EXPECT_TRUE(elided.endsWith("/beach\\day.mp4")) << elided.toStdString();
+  EXPECT_LE(metrics.horizontalAdvance(elided), room);
   // The list draws its first column so.
   EXPECT_NE(qobject_cast<PathDelegate*>(list().itemDelegateForColumn(0)), nullptr);
 }
