@@ -177,10 +177,9 @@ void TMainForm::RememberFolder(const QString& folder) {
 
 QString TMainForm::BrowserStartPath() const {
   const QString output = edtOutputFile->text().trimmed();
-  const QFileInfo file(output);
-  if (!output.isEmpty() && QFileInfo(file.absolutePath()).isDir() && output.contains('/'))
-    return file.absoluteFilePath();
+  if (QString start = FileStartPath(output); !start.isEmpty()) return start;
   // No usable folder in the box: the name it holds, in the folder last used.
+  const QFileInfo file(output);
   const QString folder = StartFolder();
   if (folder.isEmpty() || file.fileName().isEmpty()) return folder;
   return folder + '/' + file.fileName();

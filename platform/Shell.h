@@ -41,6 +41,10 @@ struct FileDialogSpec {
   QString startPath;
 };
 
+// The start path for a dialog that chooses a file, from a box holding one: the file's
+// full path when the text names a folder that is there, else empty.
+QString FileStartPath(const QString& text);
+
 // A note the desktop shows outside the program's windows, for a user who is elsewhere.
 struct Notification {
   QString summary;

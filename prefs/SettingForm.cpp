@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -283,18 +282,14 @@ void TSettingForm::btnDefaultClick() {
 // Both dialogs open where their box points, when its folder is there.
 void TSettingForm::SpeedButton1Click() {
   FileDialogSpec dialog = mainForm().SaveDialog1();
-  const QFileInfo current(edtOutputFile->text());
-  if (edtOutputFile->text().contains('/') && QFileInfo(current.absolutePath()).isDir())
-    dialog.startPath = current.absoluteFilePath();
+  dialog.startPath = FileStartPath(edtOutputFile->text());
   if (const auto chosen = mainForm().shell().saveFile(this, dialog))
     edtOutputFile->setText(*chosen);
 }
 
 void TSettingForm::SpeedButton2Click() {
-  const QString current = edtTempDir->text();
-  const QString start = QFileInfo(current).isDir() ? current : QString();
   if (const auto chosen =
-          mainForm().shell().browseFolder(this, "Select the output directory.", start))
+          mainForm().shell().browseFolder(this, "Select the output directory.", edtTempDir->text()))
     edtTempDir->setText(Text(AddTrailingBackslash(Text(*chosen))));
 }
 
