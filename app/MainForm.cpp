@@ -368,7 +368,7 @@ void TMainForm::ConnectHandlers() {
 void TMainForm::FormCreate(const std::vector<std::string>& arguments) {
   // 1-2: the program folder and the encoder beside it; the files found from it.
   encoderPath_ = appDir_ + "asapi.dll";
-  preferencesFile_ = prefs::PreferencesFile(appDir_);
+  preferencesFile_ = PreparePreferencesFile(appDir_);
   logFolder_ = UserProgramFolder(UserFolder::State) + "logs" + kPathSeparator;
   // 3: header colour of the task list.
   ltvTask->header()->setStyleSheet(
@@ -462,7 +462,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  // A running job is stopped first (engine/MainFormEngine.cpp); the window closes once
+  // A running job is stopped first (MainFormJob.cpp); the window closes once
   // the job has ended.
   if (StopJobBeforeClose()) {
     event->ignore();
