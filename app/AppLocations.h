@@ -37,9 +37,6 @@ std::string PreparePreferencesFile(const std::string& appDir);
 // folder cannot be made: appDir + "temp/" when portable, else the per-user cache's.
 std::string DefaultTempFolder(const std::string& appDir);
 
-// Creates a folder and every missing folder above it; true when it exists afterwards.
-bool ForceDirectories(const std::string& folder);
-
 // The folders that hold profiles, the one whose profile wins a shared name first: the
 // user's own folder (installed only), then appDir + "Profiles/".
 std::vector<std::string> ProfileFolders(const std::string& appDir);
