@@ -33,20 +33,12 @@ QString DefaultApplication(const QString& mimeType) {
 }  // namespace
 
 bool ChmViewerRegistered() {
-  // Asked once a session: xdg-mime takes its time, and the window waits for it.
-  static const bool registered = [] {
-    for (const char* type : kChmTypes) {
-      const QString program = DefaultApplication(QString::fromLatin1(type));
-      // A default left behind by a program that is no longer installed opens nothing.
-      if (!program.isEmpty() && DesktopEntryInstalled(program.toStdString())) return true;
-    }
-    return false;
-  }();
-  return registered;
-}
-
-std::string HelpTarget(const std::string& helpFile) {
-  return ChooseHelpTarget(helpFile, ChmViewerRegistered);
+  for (const char* type : kChmTypes) {
+    const QString program = DefaultApplication(QString::fromLatin1(type));
+    // A default left behind by a program that is no longer installed opens nothing.
+    if (!program.isEmpty() && DesktopEntryInstalled(program.toStdString())) return true;
+  }
+  return false;
 }
 
 }  // namespace vuvide

@@ -5,12 +5,8 @@
 
 namespace vuvide {
 
-// True when the desktop's MIME database names an installed program for CHM files. The
-// database is asked at the first call; later calls in the session get that answer.
+// True when the desktop's MIME database names an installed program for CHM files. It
+// runs xdg-mime, which may take seconds: the caller keeps the answer.
 bool ChmViewerRegistered();
-
-// The help file, or its HTML pages when they are there and the help file is not, or no
-// CHM viewer is registered.
-std::string HelpTarget(const std::string& helpFile);
 
 }  // namespace vuvide

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,9 @@ class TMainForm : public QWidget {
   std::string versionText_;
   ProgramInfo info_;
   std::string helpFile_;
+  // Whether the desktop has a CHM viewer: asked at the first Help and kept, since the
+  // window waits while xdg-mime answers.
+  std::optional<bool> chmViewerRegistered_;
   std::string preferencesFile_;
   std::string logFolder_;
   FileDialogSpec openDialog1_;
