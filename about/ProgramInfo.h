@@ -6,6 +6,9 @@
 namespace vuvide {
 
 inline constexpr const char* kProductName = "Kestova VID Uzaru Vuvide";
+// The id the program's desktop entry and icon are installed under; the desktop matches
+// the program's windows and notifications to them by it.
+inline constexpr const char* kDesktopId = "example.vantorel.Vuvide";
 
 struct OtherProduct {
   std::string name;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/Failure.h"
@@ -65,16 +66,17 @@ constexpr FactoryKey kFactoryKeys[] = {
     {prefs::kDefault, prefs::kOverwrite},   {prefs::kDefault, prefs::kRename},
 };
 
-// Brings the factory's own values into the user's file where they differ. A value never
-// holds a line break, so "\n" stands for a key the file lacks; a key the factory file
-// lacks is left as the user's file has it.
+// Brings the factory's own values into the user's file where they differ. A key the
+// factory file lacks is left as the user's file has it. Each file is read once; the
+// writes touch only keys already compared.
 void FollowFactoryValues(const std::string& factory, const std::string& file) {
-  const std::string missing = "\n";
+  const IniSnapshot factoryValues(factory);
+  const IniSnapshot userValues(file);
   for (const auto& [section, key] : kFactoryKeys) {
-    const std::string value = ReadIniString(factory, section, key, missing);
-    if (value == missing || ReadIniString(file, section, key, missing) == value) continue;
+    const std::optional<std::string> value = factoryValues.Value(section, key);
+    if (!value || userValues.Value(section, key) == value) continue;
     try {
-      WriteIniString(file, section, key, value);
+      WriteIniString(file, section, key, *value);
     } catch (const Failure&) {
       // An unwritable file: the program's first own write names it in the error box.
       return;
@@ -104,12 +106,6 @@ std::string DefaultTempFolder(const std::string& appDir) {
   const std::string base = IsPortableFolder(appDir) ? AddTrailingBackslash(appDir)
                                                     : UserProgramFolder(UserFolder::Cache);
   return base + "temp" + kPathSeparator;
-}
-
-bool ForceDirectories(const std::string& folder) {
-  std::error_code error;
-  fs::create_directories(folder, error);
-  return DirectoryExists(folder);
 }
 
 std::vector<std::string> ProfileFolders(const std::string& appDir) {
@@ -149,7 +145,8 @@ std::string HelpPagesIndex(const std::string& helpFile) {
 std::string ChooseHelpTarget(const std::string& helpFile,
                              const std::function<bool()>& viewerRegistered) {
   const std::string pages = HelpPagesIndex(helpFile);
-  if (!FileExists(pages) || viewerRegistered()) return helpFile;
+  if (!FileExists(pages)) return helpFile;
+  if (FileExists(helpFile) && viewerRegistered()) return helpFile;
   return pages;
 }
 

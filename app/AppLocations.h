@@ -37,9 +37,6 @@ std::string PreparePreferencesFile(const std::string& appDir);
 // folder cannot be made: appDir + "temp/" when portable, else the per-user cache's.
 std::string DefaultTempFolder(const std::string& appDir);
 
-// Creates a folder and every missing folder above it; true when it exists afterwards.
-bool ForceDirectories(const std::string& folder);
-
 // The folders that hold profiles, the one whose profile wins a shared name first: the
 // user's own folder (installed only), then appDir + "Profiles/".
 std::vector<std::string> ProfileFolders(const std::string& appDir);
@@ -57,7 +54,8 @@ std::string ProfileFile(const std::string& appDir, const std::string& name);
 std::string HelpPagesIndex(const std::string& helpFile);
 
 // What Help opens: the help file itself, or the HTML pages when they are there and the
-// desktop has no program for the help file (viewerRegistered is asked only then).
+// help file is missing or the desktop has no program for it (viewerRegistered is asked
+// only when both are there).
 std::string ChooseHelpTarget(const std::string& helpFile,
                              const std::function<bool()>& viewerRegistered);
 

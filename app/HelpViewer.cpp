@@ -41,8 +41,4 @@ bool ChmViewerRegistered() {
   return false;
 }
 
-std::string HelpTarget(const std::string& helpFile) {
-  return ChooseHelpTarget(helpFile, ChmViewerRegistered);
-}
-
 }  // namespace vuvide

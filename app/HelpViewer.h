@@ -5,10 +5,8 @@
 
 namespace vuvide {
 
-// True when the desktop's MIME database names an installed program for CHM files.
+// True when the desktop's MIME database names an installed program for CHM files. It
+// runs xdg-mime, which may take seconds: the caller keeps the answer.
 bool ChmViewerRegistered();
-
-// The help file, or its HTML pages when they are there and no CHM viewer is registered.
-std::string HelpTarget(const std::string& helpFile);
 
 }  // namespace vuvide

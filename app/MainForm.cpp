@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include <QAction>
+#include <QByteArray>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "about/AboutForm.h"
@@ -97,6 +99,14 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& text, Q
   button->setGeometry(geometry);
   button->setAutoDefault(false);
   return button;
+}
+
+// The file a dropped URL names, as the bytes the file system has: they come from the
+// URL's percent-encoding, since toLocalFile() turns a name that is not valid UTF-8 into
+// one that does not exist. Empty for anything that is no file of this machine.
+std::string DroppedPath(const QUrl& url) {
+  if (!url.isLocalFile() || !(url.host().isEmpty() || url.host() == "localhost")) return {};
+  return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
 }
 
 }  // namespace
@@ -358,7 +368,7 @@ void TMainForm::ConnectHandlers() {
 void TMainForm::FormCreate(const std::vector<std::string>& arguments) {
   // 1-2: the program folder and the encoder beside it; the files found from it.
   encoderPath_ = appDir_ + "asapi.dll";
-  preferencesFile_ = prefs::PreferencesFile(appDir_);
+  preferencesFile_ = PreparePreferencesFile(appDir_);
   logFolder_ = UserProgramFolder(UserFolder::State) + "logs" + kPathSeparator;
   // 3: header colour of the task list.
   ltvTask->header()->setStyleSheet(
@@ -452,7 +462,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  // A running job is stopped first (engine/MainFormEngine.cpp); the window closes once
+  // A running job is stopped first (MainFormJob.cpp); the window closes once
   // the job has ended.
   if (StopJobBeforeClose()) {
     event->ignore();
@@ -486,9 +496,9 @@ void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TMainForm::dropEvent(QDropEvent* event) {
-  QStringList names;
+  std::vector<std::string> names;
   for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) names << url.toLocalFile();
+    if (std::string path = DroppedPath(url); !path.empty()) names.push_back(std::move(path));
   event->acceptProposedAction();
   RunGuarded(shell_, this, [&] { WMDropFiles(names); });
 }

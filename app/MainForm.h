@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -158,7 +159,8 @@ class TMainForm : public QWidget {
   void tbtnDownClick();
   void ltvTaskDblClick();
   void ppmTaskPopup();
-  void WMDropFiles(const QStringList& names);
+  // names: the dropped paths as the file system has them (bytes, not text).
+  void WMDropFiles(const std::vector<std::string>& names);
   void SetListBarButtonsEnabled(bool enabled);
   void EnableListBarIfRows();
   // A key went down in the list; true when the key was one of the list's own.
@@ -211,6 +213,9 @@ class TMainForm : public QWidget {
   std::string versionText_;
   ProgramInfo info_;
   std::string helpFile_;
+  // Whether the desktop has a CHM viewer: asked at the first Help and kept, since the
+  // window waits while xdg-mime answers.
+  std::optional<bool> chmViewerRegistered_;
   std::string preferencesFile_;
   std::string logFolder_;
   FileDialogSpec openDialog1_;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "app/AppLocations.h"
 #include "app/HelpViewer.h"
 #include "app/MainForm.h"
 #include "app/PathRoutines.h"
@@ -163,7 +164,11 @@ void TMainForm::bbtnOpenClick() {
 }
 
 void TMainForm::tbtnHelpClick() {
-  shell_.shellOpen(this, QString::fromStdString(HelpTarget(helpFile_)));
+  const std::string target = ChooseHelpTarget(helpFile_, [this] {
+    if (!chmViewerRegistered_) chmViewerRegistered_ = ChmViewerRegistered();
+    return *chmViewerRegistered_;
+  });
+  shell_.shellOpen(this, QString::fromStdString(target));
 }
 
 }  // namespace vuvide

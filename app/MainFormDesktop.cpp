@@ -59,11 +59,12 @@ void TMainForm::ConnectDesktop() {
   }
   GuardedConnect(tbtnUndo, &QToolButton::clicked, this, shell_, [this] { tbtnUndoClick(); });
 
+  // A row's length is fixed when it is added: only rows coming and going change the
+  // totals, not a status written during a job nor rows trading places.
   const auto summary = [this] { UpdateTaskSummary(); };
   connect(tasks_, &QAbstractItemModel::rowsInserted, this, summary);
   connect(tasks_, &QAbstractItemModel::rowsRemoved, this, summary);
   connect(tasks_, &QAbstractItemModel::modelReset, this, summary);
-  connect(tasks_, &QAbstractItemModel::dataChanged, this, summary);
   GuardedConnect(job_, &Job::ended, this, shell_,
                  [this](const JobOutcome& outcome) { NotifyJobEnded(outcome); });
   UpdateTaskSummary();
@@ -176,10 +177,9 @@ void TMainForm::RememberFolder(const QString& folder) {
 
 QString TMainForm::BrowserStartPath() const {
   const QString output = edtOutputFile->text().trimmed();
-  const QFileInfo file(output);
-  if (!output.isEmpty() && QFileInfo(file.absolutePath()).isDir() && output.contains('/'))
-    return file.absoluteFilePath();
+  if (QString start = FileStartPath(output); !start.isEmpty()) return start;
   // No usable folder in the box: the name it holds, in the folder last used.
+  const QFileInfo file(output);
   const QString folder = StartFolder();
   if (folder.isEmpty() || file.fileName().isEmpty()) return folder;
   return folder + '/' + file.fileName();

@@ -113,6 +113,9 @@ void TMainForm::LockJobControls() {
   ltvTask->setEnabled(false);
   tbtnUndo->setEnabled(false);
   ShowPercentInTitle(0);
+  // The desktop's notification service answers while the job runs, so a note at its end
+  // goes out even when the program exits right after.
+  shell_.prepareNotifications();
 }
 
 void TMainForm::UnlockJobControls() {

@@ -14,6 +14,7 @@
 #include <QTreeView>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/Extensions.h"
@@ -170,7 +171,12 @@ void TMainForm::AddOneFile(const std::string& path) {
 
 void TMainForm::AddFolder(const std::string& folder) {
   RunAdding([&] {
-    const std::vector<std::string> names = ListSupportedFiles(folder, InputExtensions());
+    std::error_code error;
+    const std::vector<std::string> names = ListSupportedFiles(folder, InputExtensions(), &error);
+    // A folder that is gone adds nothing, as a file that is gone does; one that cannot be
+    // read is told with the files.
+    if (error && error != std::errc::no_such_file_or_directory)
+      skipped_.push_back({folder, CannotReadReason(error)});
     const QPointer<TMainForm> self(this);
     const bool wasVisible = isVisible();
     for (const std::string& name : names) {
@@ -226,15 +232,14 @@ void TMainForm::tbtnAddDirClick() {
   EnableListBarIfRows();
 }
 
-void TMainForm::WMDropFiles(const QStringList& names) {
+void TMainForm::WMDropFiles(const std::vector<std::string>& names) {
   panltvTask->hide();
   // The job lock disables the list; a drop during a job adds nothing.
   if (!ltvTask->isEnabledTo(this)) return;
   // Names are taken whole: the 253-character cut of the original drop buffer would
   // only ever name a file that does not exist.
   RunAdding([&] {
-    for (const QString& dropped : names) {
-      const std::string name = dropped.toStdString();
+    for (const std::string& name : names) {
       if (DirectoryExists(name))
         AddFolder(name);
       else if (FileExists(name) && IsSupportedInput(name, InputExtensions()))

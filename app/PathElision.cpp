@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QStyle>
 
+#include "app/PathRoutines.h"
+
 namespace vuvide {
 namespace {
 const QString kEllipsis(QChar(0x2026));
@@ -11,7 +13,8 @@ const QString kEllipsis(QChar(0x2026));
 
 QString ElidePath(const QString& path, const QFontMetrics& metrics, int width) {
   if (metrics.horizontalAdvance(path) <= width) return path;
-  const qsizetype cut = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+  // A backslash is a letter of a file name here, not a separator.
+  const qsizetype cut = path.lastIndexOf(QChar(kPathSeparator));
   if (cut <= 0) return metrics.elidedText(path, Qt::ElideMiddle, width);
   const QString name = path.mid(cut);  // with its separator
   const QString folder = path.left(cut);

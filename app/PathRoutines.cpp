@@ -71,4 +71,10 @@ bool DirectoryExists(const std::string& path) {
   return !path.empty() && fs::is_directory(path, error);
 }
 
+bool ForceDirectories(const std::string& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  return DirectoryExists(folder);
+}
+
 }  // namespace vuvide

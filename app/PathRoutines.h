@@ -40,4 +40,7 @@ std::string ExtractFileExt(const std::string& path);
 bool FileExists(const std::string& path);       // an existing file, not a folder
 bool DirectoryExists(const std::string& path);  // an existing folder
 
+// Creates a folder and every missing folder above it; true when it exists afterwards.
+bool ForceDirectories(const std::string& folder);
+
 }  // namespace vuvide

@@ -14,6 +14,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "about/ProgramInfo.h"
+
 // Registers the compiled resource file. Q_INIT_RESOURCE must stand outside any
 // namespace; the resources sit in a static library, whose unreferenced objects the
 // linker would otherwise drop.
@@ -347,7 +349,7 @@ void ApplySkin(QApplication& application) {
   QApplication::setFont(font);
   application.setStyleSheet(SkinStyleSheet());
   QApplication::setWindowIcon(ArtworkIcon("vuvide"));
-  QGuiApplication::setDesktopFileName("example.vantorel.Vuvide");
+  QGuiApplication::setDesktopFileName(QString::fromUtf8(kDesktopId));
 }
 
 QString ArtworkPath(const QString& name) {

@@ -6,11 +6,11 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "about/ProgramInfo.h"
+
 namespace vuvide {
 namespace {
 
-// The desktop entry (and icon) the program installs; the service shows its icon.
-constexpr const char* kDesktopEntry = "example.vantorel.Vuvide";
 // Normal urgency: the note goes away by itself like any other.
 constexpr uchar kNormalUrgency = 1;
 
@@ -60,12 +60,12 @@ void DesktopNotifier::Send(const Notification& notification) {
 void DesktopNotifier::Notify(const Notification& notification) {
   QDBusMessage notify = Call("Notify");
   QVariantMap hints;
-  hints.insert("desktop-entry", QString::fromUtf8(kDesktopEntry));
+  hints.insert("desktop-entry", QString::fromUtf8(kDesktopId));
   hints.insert("urgency", QVariant::fromValue(kNormalUrgency));
   hints.insert("category",
                QString::fromUtf8(notification.failure ? "transfer.error" : "transfer.complete"));
   const QString body = bodyIsMarkup_ ? notification.body.toHtmlEscaped() : notification.body;
-  notify << appName_ << 0u << QString::fromUtf8(kDesktopEntry) << notification.summary << body
+  notify << appName_ << 0u << QString::fromUtf8(kDesktopId) << notification.summary << body
          << QStringList() << hints << -1;
   // The answer (the note's number) is of no use: the note is never changed later.
   bus_.asyncCall(notify);

@@ -130,13 +130,18 @@ void QtShell::shellOpen(QWidget*, const QString& target) {
   QDesktopServices::openUrl(url);
 }
 
-QtShell::QtShell()
-    : notifier_(std::make_unique<DesktopNotifier>(QDBusConnection::sessionBus(),
-                                                  QString::fromUtf8(kProductName))) {}
+QtShell::QtShell() = default;
 
 QtShell::~QtShell() = default;
 
+void QtShell::prepareNotifications() {
+  if (!notifier_)
+    notifier_ = std::make_unique<DesktopNotifier>(QDBusConnection::sessionBus(),
+                                                  QString::fromUtf8(kProductName));
+}
+
 void QtShell::showNotification(const Notification& notification) {
+  prepareNotifications();
   notifier_->Send(notification);
 }
 

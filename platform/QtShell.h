@@ -21,10 +21,12 @@ class QtShell final : public Shell {
   std::optional<QString> browseFolder(QWidget* owner, const QString& text,
                                       const QString& startFolder) override;
   void shellOpen(QWidget* owner, const QString& target) override;
+  void prepareNotifications() override;
   void showNotification(const Notification& notification) override;
   void powerOff() override;
 
  private:
+  // Made when the first job starts: a session that runs no job never talks to the bus.
   std::unique_ptr<DesktopNotifier> notifier_;
 };
 

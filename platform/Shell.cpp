@@ -1,9 +1,18 @@
 #include "platform/Shell.h"
 
+#include <QFileInfo>
+
 #include "about/ProgramInfo.h"
 #include "app/Failure.h"
 
 namespace vuvide {
+
+QString FileStartPath(const QString& text) {
+  // A bare name has no folder of its own: the working folder is none the user chose.
+  if (!text.contains('/')) return {};
+  const QFileInfo file(text);
+  return QFileInfo(file.absolutePath()).isDir() ? file.absoluteFilePath() : QString();
+}
 
 void ShowErrorBox(Shell& shell, QWidget* owner, const QString& message) {
   MessageRequest request;

@@ -41,6 +41,10 @@ struct FileDialogSpec {
   QString startPath;
 };
 
+// The start path for a dialog that chooses a file, from a box holding one: the file's
+// full path when the text names a folder that is there, else empty.
+QString FileStartPath(const QString& text);
+
 // A note the desktop shows outside the program's windows, for a user who is elsewhere.
 struct Notification {
   QString summary;
@@ -64,6 +68,9 @@ class Shell {
   // Opens a file, a folder or a web address with the desktop's handler. The result
   // does not matter to any caller.
   virtual void shellOpen(QWidget* owner, const QString& target) = 0;
+  // A job starts whose end may be told by a notification: the shell gets ready to show
+  // one (asks the desktop's service what it can do), so nothing waits at the job's end.
+  virtual void prepareNotifications() {}
   // Shows a desktop notification through the desktop's notification service; nothing
   // when there is none. No caller waits for it or looks at its result.
   virtual void showNotification(const Notification& notification) = 0;

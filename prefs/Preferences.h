@@ -3,8 +3,6 @@
 // one run to the next: beside a portable program, in the user's config folder otherwise.
 #include <string>
 
-#include "app/AppLocations.h"
-
 namespace vuvide::prefs {
 
 inline constexpr const char* kFileName = "Preferences.ini";
@@ -25,10 +23,5 @@ inline constexpr const char* kVersion = "Version";
 inline constexpr const char* kLastFolder = "Last Folder";
 
 inline constexpr const char* kDefaultVersion = "1.5";
-
-// AppDir + "Preferences.ini", or the user's own copy of it for an installed program.
-inline std::string PreferencesFile(const std::string& appDir) {
-  return PreparePreferencesFile(appDir);
-}
 
 }  // namespace vuvide::prefs

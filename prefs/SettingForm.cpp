@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -169,8 +168,6 @@ void TSettingForm::BuildLayout() {
   OverwriteGroup = new QButtonGroup(this);
   OverwriteGroup->setObjectName("OverwriteGroup");
   for (QRadioButton* choice : {rdbAsk, rdbOverWrite, rdbRename}) OverwriteGroup->addButton(choice);
-  // Exclusive only while a choice is selected: an exclusive group cannot be cleared.
-  OverwriteGroup->setExclusive(false);
   SetOverwriteTabStop();
 
   btnDefault = NewButton(this, "btnDefault", "&Load Default", QRect(16, 331, 89, 25));
@@ -192,18 +189,7 @@ void TSettingForm::ConnectHandlers() {
   GuardedConnect(SpeedButton1, &QToolButton::clicked, this, shell, [this] { SpeedButton1Click(); });
   GuardedConnect(SpeedButton2, &QToolButton::clicked, this, shell, [this] { SpeedButton2Click(); });
   GuardedConnect(OverwriteGroup, &QButtonGroup::buttonToggled, this, shell,
-                 [this](QAbstractButton* choice, bool selected) {
-                   OverwriteChoiceToggled(static_cast<QRadioButton*>(choice), selected);
-                 });
-}
-
-void TSettingForm::OverwriteChoiceToggled(QRadioButton* choice, bool selected) {
-  if (selected) {
-    for (QRadioButton* other : {rdbAsk, rdbOverWrite, rdbRename})
-      if (other != choice && other->isChecked()) other->setChecked(false);
-    OverwriteGroup->setExclusive(true);
-  }
-  SetOverwriteTabStop();
+                 [this] { SetOverwriteTabStop(); });
 }
 
 void TSettingForm::SetOverwriteTabStop() {
@@ -220,8 +206,12 @@ void TSettingForm::ApplyOverwriteChoice(QRadioButton* choice, bool selected) {
   if (selected) {
     choice->setChecked(true);  // the group clears the other two
   } else if (choice->isChecked()) {
+    // An exclusive group refuses to clear its selected choice, but keeps none once it
+    // is cleared; and only an exclusive group lets the arrow keys reach every choice
+    // (the others take no Tab focus).
     OverwriteGroup->setExclusive(false);
     choice->setChecked(false);
+    OverwriteGroup->setExclusive(true);
   }
 }
 
@@ -292,18 +282,14 @@ void TSettingForm::btnDefaultClick() {
 // Both dialogs open where their box points, when its folder is there.
 void TSettingForm::SpeedButton1Click() {
   FileDialogSpec dialog = mainForm().SaveDialog1();
-  const QFileInfo current(edtOutputFile->text());
-  if (edtOutputFile->text().contains('/') && QFileInfo(current.absolutePath()).isDir())
-    dialog.startPath = current.absoluteFilePath();
+  dialog.startPath = FileStartPath(edtOutputFile->text());
   if (const auto chosen = mainForm().shell().saveFile(this, dialog))
     edtOutputFile->setText(*chosen);
 }
 
 void TSettingForm::SpeedButton2Click() {
-  const QString current = edtTempDir->text();
-  const QString start = QFileInfo(current).isDir() ? current : QString();
   if (const auto chosen =
-          mainForm().shell().browseFolder(this, "Select the output directory.", start))
+          mainForm().shell().browseFolder(this, "Select the output directory.", edtTempDir->text()))
     edtTempDir->setText(Text(AddTrailingBackslash(Text(*chosen))));
 }
 

@@ -39,7 +39,6 @@ class TSettingForm : public ProgramDialog {
  private:
   void BuildLayout();
   void ConnectHandlers();
-  void OverwriteChoiceToggled(QRadioButton* choice, bool selected);
   void SetOverwriteTabStop();
   // Puts values into the controls in the record's order (the temp folder only when
   // withTempDir), the overwrite choices one by one as ApplyOverwriteChoice does.

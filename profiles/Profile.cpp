@@ -33,10 +33,6 @@ const SettingInfo& InfoOf(Setting setting) {
   return Settings()[static_cast<std::size_t>(setting)];
 }
 
-std::string ReadProfileExtension(const std::string& profilePath) {
-  return "." + ReadIniString(profilePath, "Main", "Type", "avi");
-}
-
 namespace {
 
 [[noreturn]] void NoProfile(const std::string& path, const std::string& fault) {

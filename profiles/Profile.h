@@ -79,9 +79,6 @@ inline constexpr int kMaxProfileChoices = 1000;
 // with a message naming the file and the fault; nothing is half read then.
 ProfileContents ReadProfile(const std::string& path);
 
-// "." + "Type" of section "Main" ("avi" when missing).
-std::string ReadProfileExtension(const std::string& profilePath);
-
 // One setting section as a profile load puts it into its chooser: Items captions
 // (missing ones empty), the choice Index selected when it lies in range (else none) and
 // the selected caption as the text. Malformed Items and Index read as 0 and -1.

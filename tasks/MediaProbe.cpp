@@ -9,6 +9,7 @@
 
 #include "app/Failure.h"
 #include "tasks/TimeText.h"
+#include "tasks/Utf8.h"
 
 // The plain C exports of libmediainfo (wide-text variant). The library's own header
 // loads the library at run time through function pointers of the same names; the
@@ -117,40 +118,12 @@ class MediaInfoObject {
 std::wstring WideFromUtf8(const std::string& text) {
   std::wstring out;
   out.reserve(text.size());
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t size = text.size();
-  std::size_t i = 0;
-  while (i < size) {
-    const unsigned char lead = bytes[i];
-    int extra = 0;
-    char32_t code = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-      code = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1, code = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2, code = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3, code = lead & 0x07, minimum = 0x10000;
-    } else {
-      AppendWide(out, kReplacement);
-      ++i;
-      continue;
-    }
-    std::size_t taken = 1;
-    bool good = true;
-    for (int k = 0; k < extra; ++k, ++taken) {
-      if (i + taken >= size || (bytes[i + taken] & 0xC0) != 0x80) {
-        good = false;
-        break;
-      }
-      code = (code << 6) | (bytes[i + taken] & 0x3F);
-    }
-    if (good && (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)))
-      good = false;
-    AppendWide(out, good ? code : kReplacement);
-    i += taken;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    // A byte that starts no well-formed sequence stands for one replacement character.
+    const Utf8Sequence sequence = FirstUtf8Sequence(rest);
+    AppendWide(out, sequence.length > 0 ? sequence.code : kReplacement);
+    rest.remove_prefix(sequence.length > 0 ? sequence.length : 1);
   }
   return out;
 }

@@ -4,6 +4,7 @@
 // files and tells them all in one message at its end.
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace vuvide {
@@ -26,6 +27,9 @@ std::string ShowablePath(std::string_view path);
 // window and the media library work in Unicode), it cannot be opened for reading, or it
 // is no plain file (a pipe, a device, a folder). Empty when it can be read.
 std::string CannotAddReason(const std::string& path);
+
+// The reason for a file or folder that could not be opened or listed.
+std::string CannotReadReason(const std::error_code& error);
 
 // The reason for a file the media probe failed on, the probe's own message kept.
 std::string NotAVideoReason(const std::string& probeMessage);

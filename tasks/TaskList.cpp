@@ -17,7 +17,8 @@ bool IsSupportedInput(const std::string& path, const std::vector<std::string>& e
 }
 
 std::vector<std::string> ListSupportedFiles(const std::string& folder,
-                                            const std::vector<std::string>& extensions) {
+                                            const std::vector<std::string>& extensions,
+                                            std::error_code* listError) {
   std::vector<std::string> names;
   if (folder.empty()) return names;
   std::error_code error;
@@ -30,6 +31,7 @@ std::vector<std::string> ListSupportedFiles(const std::string& folder,
     if (!it->is_regular_file(typeError)) continue;
     names.push_back(name);
   }
+  if (listError) *listError = error;
   std::sort(names.begin(), names.end(), LessIgnoringCase);
   return names;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -16,9 +17,11 @@ bool IsSupportedInput(const std::string& path, const std::vector<std::string>& e
 
 // The supported files lying directly in folder: no sub-folders, no hidden (dot) files,
 // names only, ascending without regard to letter case. A folder that cannot be listed
-// gives nothing.
+// gives nothing, or what it gave before the listing failed; error (when given) then
+// says why.
 std::vector<std::string> ListSupportedFiles(const std::string& folder,
-                                            const std::vector<std::string>& extensions);
+                                            const std::vector<std::string>& extensions,
+                                            std::error_code* error = nullptr);
 
 // The lines of a list file, one path per line, taken as they stand except for the
 // line ends ("\n" or "\r\n") and a UTF-8 byte-order mark at the start. Nothing when the

@@ -75,8 +75,7 @@ inline std::string ProfilePath(const std::string& name) {
 // A profile loaded as the window loads it, optionally with another frame size.
 inline OutputSelection LoadProfile(const std::string& path, const std::string& size = "") {
   OutputSelection selection;
-  for (const auto& info : Settings())
-    selection[info.setting] = ReadProfileSetting(path, info.setting);
+  selection.choosers = ReadProfile(path).settings;
   if (!size.empty()) {
     selection.manualSize = true;
     selection.widthText = size.substr(0, size.find(':'));

@@ -61,40 +61,40 @@ TEST_F(AppLocationsTest, AWritableFolderIsPortableUnlessReadOnlyOrMarkedInstalle
 }
 
 TEST_F(AppLocationsTest, PortableKeepsEverythingBesideTheProgram) {
-  EXPECT_EQ(prefs::PreferencesFile(app.path()), app.path() + "Preferences.ini");
+  EXPECT_EQ(PreparePreferencesFile(app.path()), app.path() + "Preferences.ini");
   EXPECT_EQ(DefaultTempFolder(app.path()), app.path() + "temp/");
-  EXPECT_EQ(ReadMainSettings(prefs::PreferencesFile(app.path()), app.path()).TempDir,
+  EXPECT_EQ(ReadMainSettings(PreparePreferencesFile(app.path()), app.path()).TempDir,
             app.path() + "temp/");
   EXPECT_FALSE(fs::exists(home.path() + ".config"));
 }
 
 TEST_F(AppLocationsTest, InstalledPreferencesAreTheUsersCopyOfTheFactoryFile) {
   MakeReadOnly();
-  const std::string file = prefs::PreferencesFile(app.path());
+  const std::string file = PreparePreferencesFile(app.path());
   EXPECT_EQ(file, Config() + "Preferences.ini");
   EXPECT_EQ(ReadFile(file), kFactory);
   // The user's choices go to the copy and stay there from one start to the next.
   WriteIniString(file, "Main", "Output File", "/videos/joined.avi");
   WriteIniInteger(file, "Main", "Profile", 3);
-  EXPECT_EQ(prefs::PreferencesFile(app.path()), file);
+  EXPECT_EQ(PreparePreferencesFile(app.path()), file);
   EXPECT_EQ(ReadIniString(file, "Main", "Output File", ""), "/videos/joined.avi");
   EXPECT_EQ(ReadIniInteger(file, "Main", "Profile", 0), 3);
   EXPECT_EQ(ReadFile(app.preferences()), kFactory);
   // XDG_CONFIG_HOME, when set, is where the copy goes.
   test::TempAppDir config;
   environment.set("XDG_CONFIG_HOME", config.path());
-  EXPECT_EQ(prefs::PreferencesFile(app.path()), config.path() + "vuvide/Preferences.ini");
+  EXPECT_EQ(PreparePreferencesFile(app.path()), config.path() + "vuvide/Preferences.ini");
   EXPECT_TRUE(fs::exists(config.path() + "vuvide/Preferences.ini"));
 }
 
 TEST_F(AppLocationsTest, AnUpgradedFactoryFileBringsItsVersionAndDefaultsButKeepsTheUsersValues) {
   MarkInstalled();
-  const std::string file = prefs::PreferencesFile(app.path());
+  const std::string file = PreparePreferencesFile(app.path());
   WriteIniString(file, "Main", "Output File", "/videos/mine.avi");
   WriteIniBool(file, "Main", "Auto Open Dir", false);
   app.write("Preferences.ini",
             "[Main]\nVersion=1.6\n[Default]\nOutput File=/factory.avi\nAuto Open Dir=0\n");
-  ASSERT_EQ(prefs::PreferencesFile(app.path()), file);
+  ASSERT_EQ(PreparePreferencesFile(app.path()), file);
   EXPECT_EQ(ReadIniString(file, "Main", "Version", ""), "1.6");
   EXPECT_EQ(ReadIniString(file, "Default", "Output File", ""), "/factory.avi");
   EXPECT_FALSE(ReadIniBool(file, "Default", "Auto Open Dir", true));
@@ -109,7 +109,7 @@ TEST_F(AppLocationsTest, AnInstalledProgramWithoutAUsableConfigFolderReadsDefaul
   // The config folder's place is taken by a file.
   const std::string blocker = home.write("not-a-folder", "");
   environment.set("XDG_CONFIG_HOME", blocker);
-  const std::string file = prefs::PreferencesFile(app.path());
+  const std::string file = PreparePreferencesFile(app.path());
   EXPECT_EQ(file, blocker + "/vuvide/Preferences.ini");
   EXPECT_EQ(ReadIniString(file, "Main", "Version", "1.5"), "1.5");
   EXPECT_THROW(WriteIniString(file, "Main", "Output File", "x"), Failure);
@@ -119,7 +119,7 @@ TEST_F(AppLocationsTest, AnInstalledProgramWithoutAUsableConfigFolderReadsDefaul
 TEST_F(AppLocationsTest, InstalledTempFolderAndItsFallbackAreInTheUsersCache) {
   MakeReadOnly();
   EXPECT_EQ(DefaultTempFolder(app.path()), Cache() + "temp/");
-  EXPECT_EQ(ReadMainSettings(prefs::PreferencesFile(app.path()), app.path()).TempDir,
+  EXPECT_EQ(ReadMainSettings(PreparePreferencesFile(app.path()), app.path()).TempDir,
             Cache() + "temp/");
   // The default folder two levels down is made, although the chosen folder is made only
   // one level deep: a temp folder that cannot be made falls back to the cache.
@@ -173,6 +173,10 @@ TEST_F(AppLocationsTest, HelpOpensTheHtmlPagesOnlyWhereNoChmViewerIsRegistered) 
   EXPECT_EQ(ChooseHelpTarget(chm, viewer(false)), chm);
   EXPECT_EQ(asked, 0);
   app.write("help/index.html", "<html></html>");
+  // A viewer cannot open a help file that is not there: the pages are shown.
+  EXPECT_EQ(ChooseHelpTarget(chm, viewer(true)), pages);
+  EXPECT_EQ(asked, 0);
+  app.write("Vantorel.chm", "ITSF");
   EXPECT_EQ(ChooseHelpTarget(chm, viewer(true)), chm);
   EXPECT_EQ(ChooseHelpTarget(chm, viewer(false)), pages);
   EXPECT_EQ(asked, 2);

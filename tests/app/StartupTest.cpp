@@ -78,6 +78,8 @@ TEST_F(StartupTest, WithoutPreferencesTheWindowStartsWithDefaults) {
   EXPECT_TRUE(m->acceptDrops());
   // A drop on the output box reaches the window's drop handling too.
   EXPECT_FALSE(m.edtOutputFile->acceptDrops());
+  // The desktop's notification service is left alone until a job starts.
+  EXPECT_EQ(shell.notificationsPrepared, 0);
 }
 
 TEST_F(StartupTest, VersionAndStoredValuesComeFromThePreferences) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "prefs/IniFile.h"
 #include "prefs/SettingForm.h"
@@ -180,10 +181,12 @@ TEST_F(SettingFormTest, TabEntersTheOverwriteGroupAtTheSelectedChoice) {
   const struct {
     QRadioButton* selected;  // none: the group holds no selection
     QRadioButton* entered;
-  } cases[] = {{f.rdbAsk, f.rdbAsk},
-               {f.rdbRename, f.rdbRename},
-               {f.rdbOverWrite, f.rdbOverWrite},
-               {nullptr, f.rdbOverWrite}};
+    // Where Up, then Down, then Down again move the focus from the entered choice.
+    std::vector<QRadioButton*> arrows;
+  } cases[] = {{f.rdbAsk, f.rdbAsk, {f.rdbAsk, f.rdbOverWrite, f.rdbRename}},
+               {f.rdbRename, f.rdbRename, {f.rdbOverWrite, f.rdbRename, f.rdbRename}},
+               {f.rdbOverWrite, f.rdbOverWrite, {f.rdbAsk, f.rdbOverWrite, f.rdbRename}},
+               {nullptr, f.rdbOverWrite, {f.rdbAsk, f.rdbOverWrite, f.rdbRename}}};
   for (const auto& c : cases) {
     for (QRadioButton* choice : {f.rdbAsk, f.rdbOverWrite, f.rdbRename})
       f->ApplyOverwriteChoice(choice, choice == c.selected);
@@ -195,6 +198,22 @@ TEST_F(SettingFormTest, TabEntersTheOverwriteGroupAtTheSelectedChoice) {
     EXPECT_EQ(f->focusWidget(), f.edtTempDir);
     QTest::keyClick(f.edtTempDir, Qt::Key_Backtab);
     EXPECT_EQ(f->focusWidget(), c.entered);
+    // The arrow keys reach every choice. They select as they go where a choice was
+    // selected; with none selected they only move, and Space selects.
+    std::vector<QRadioButton*> reached;
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Down}) {
+      QTest::keyClick(f->focusWidget(), key);
+      reached.push_back(qobject_cast<QRadioButton*>(f->focusWidget()));
+      ASSERT_NE(reached.back(), nullptr);
+      EXPECT_EQ(reached.back()->isChecked(), c.selected != nullptr);
+    }
+    EXPECT_EQ(reached, c.arrows);
+    if (!c.selected) {
+      for (QRadioButton* choice : {f.rdbAsk, f.rdbOverWrite, f.rdbRename})
+        EXPECT_FALSE(choice->isChecked()) << choice->objectName().toStdString();
+      QTest::keyClick(f.rdbRename, Qt::Key_Space);
+      EXPECT_TRUE(f.rdbRename->isChecked());
+    }
   }
 }
 

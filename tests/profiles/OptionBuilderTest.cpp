@@ -14,8 +14,7 @@ namespace {
 // The selection as loading the profile at path leaves it, in list mode.
 OutputSelection Loaded(const std::string& path) {
   OutputSelection selection;
-  for (const SettingInfo& info : Settings())
-    selection[info.setting] = ReadProfileSetting(path, info.setting);
+  selection.choosers = ReadProfile(path).settings;
   return selection;
 }
 

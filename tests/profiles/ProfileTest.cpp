@@ -5,6 +5,7 @@
 #include <set>
 
 #include "app/Extensions.h"
+#include "app/Failure.h"
 #include "prefs/IniFile.h"
 #include "profiles/Profile.h"
 #include "tests/profiles/ExampleProfile.h"
@@ -15,16 +16,20 @@ namespace {
 
 using Choices = std::vector<std::string>;
 
+ChooserState SettingOf(const ProfileContents& profile, Setting setting) {
+  return profile.settings[static_cast<std::size_t>(setting)];
+}
+
 TEST(ProfileTest, ExampleProfileReadsAsLoaded) {
   TempAppDir app;
   const std::string path = app.write("Profiles/Example.bpf", kExampleProfile);
-  EXPECT_EQ(ReadProfileExtension(path), ".avi");
-  EXPECT_EQ(ReadProfileSetting(path, Setting::Aspect),
+  const ProfileContents profile = ReadProfile(path);
+  EXPECT_EQ(profile.extension, ".avi");
+  EXPECT_EQ(SettingOf(profile, Setting::Aspect),
             (ChooserState{{"autoaspect", "16:9"}, 0, "autoaspect"}));
-  EXPECT_EQ(ReadProfileSetting(path, Setting::AudioCodec),
+  EXPECT_EQ(SettingOf(profile, Setting::AudioCodec),
             (ChooserState{{"MP3", "ac3", "PCM"}, 0, "MP3"}));
-  EXPECT_EQ(ReadProfileSetting(path, Setting::AbrCbrBitrate),
-            (ChooserState{{"128", "224"}, 1, "224"}));
+  EXPECT_EQ(SettingOf(profile, Setting::AbrCbrBitrate), (ChooserState{{"128", "224"}, 1, "224"}));
   EXPECT_EQ(ReadSettingDescription(path, Setting::SampleRate), "Sample rate help");
   EXPECT_EQ(ReadSettingToken(path, Setting::AbrCbrBitrate, 0), "128");
 }
@@ -62,7 +67,7 @@ TEST(ProfileTest, SectionEdgeCases) {
     SCOPED_TRACE(c.name);
     TempAppDir app;
     const std::string path = app.write("Profiles/P.bpf", c.text);
-    EXPECT_EQ(ReadProfileSetting(path, Setting::Channels), c.expected);
+    EXPECT_EQ(SettingOf(ReadProfile(path), Setting::Channels), c.expected);
   }
 }
 
@@ -72,9 +77,10 @@ TEST(ProfileTest, ExtensionAndLookupsWithoutRegardToCase) {
   const std::string upper = app.write(
       "Profiles/Upper.BPF",
       "[MAIN]\nTYPE=wmv\n[aspect]\nVALUE1=4/3\nDESCRIPTION=Shape\n[Video Codec]\nValue0=wmv2\n");
-  EXPECT_EQ(ReadProfileExtension(noMain), ".avi");
-  EXPECT_EQ(ReadProfileExtension(upper), ".wmv");
-  EXPECT_EQ(ReadProfileExtension(app.path() + "Profiles/Missing.bpf"), ".avi");
+  EXPECT_EQ(ReadProfile(noMain).extension, ".avi");
+  EXPECT_EQ(ReadProfile(upper).extension, ".wmv");
+  // A profile that is not there is none: the window says so instead of guessing a type.
+  EXPECT_THROW(ReadProfile(app.path() + "Profiles/Missing.bpf"), Failure);
   EXPECT_EQ(ReadSettingDescription(upper, Setting::Aspect), "Shape");
   EXPECT_EQ(ReadSettingToken(upper, Setting::Aspect, 1), "4/3");
   EXPECT_EQ(ReadSettingToken(upper, Setting::VideoCodec, 0), "wmv2");
@@ -144,10 +150,11 @@ TEST(ShippedProfiles, AreCompleteAndCoverEveryOutputType) {
     SCOPED_TRACE(path);
     ++count;
     EXPECT_EQ(entry.path().extension(), ".bpf");
-    types.insert(ReadProfileExtension(path));
+    const ProfileContents profile = ReadProfile(path);
+    types.insert(profile.extension);
     for (const SettingInfo& info : Settings()) {
       SCOPED_TRACE(info.section);
-      const ChooserState state = ReadProfileSetting(path, info.setting);
+      const ChooserState state = SettingOf(profile, info.setting);
       EXPECT_FALSE(state.choices.empty());
       EXPECT_GE(state.selected, 0);
       EXPECT_FALSE(ReadSettingDescription(path, info.setting).empty());

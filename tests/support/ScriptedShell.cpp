@@ -44,6 +44,10 @@ void ScriptedShell::shellOpen(QWidget*, const QString& target) {
   opened.push_back(target);
 }
 
+void ScriptedShell::prepareNotifications() {
+  ++notificationsPrepared;
+}
+
 void ScriptedShell::showNotification(const Notification& notification) {
   notifications.push_back(notification);
 }

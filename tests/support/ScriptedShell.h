@@ -31,6 +31,7 @@ class ScriptedShell final : public Shell {
   std::optional<QString> browseFolder(QWidget* owner, const QString& text,
                                       const QString& startFolder) override;
   void shellOpen(QWidget* owner, const QString& target) override;
+  void prepareNotifications() override;
   void showNotification(const Notification& notification) override;
   void powerOff() override;
 
@@ -47,6 +48,7 @@ class ScriptedShell final : public Shell {
   std::vector<QString> browseFolderTexts;
   std::vector<QString> browseFolderStarts;
   std::vector<QString> opened;
+  int notificationsPrepared = 0;
   std::vector<Notification> notifications;
   int powerOffCalls = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -106,11 +107,14 @@ class TaskListGuiTest : public GuiTest {
       EXPECT_EQ(b->isEnabled(), enabled) << "the list bar buttons go together";
     return enabled;
   }
-  // Files dropped onto the main window through its real drop handling.
+  // Files dropped onto the main window through its real drop handling. The paths go
+  // as a file manager sends them: their bytes percent-encoded, whatever the encoding.
   void Drop(const std::vector<std::string>& paths) {
     QMimeData data;
     QList<QUrl> urls;
-    for (const auto& path : paths) urls << QUrl::fromLocalFile(QString::fromStdString(path));
+    for (const auto& path : paths)
+      urls << QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"),
+                                QUrl::StrictMode);
     data.setUrls(urls);
     // A drop always follows a drag that entered the window and was accepted there.
     QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -199,7 +203,8 @@ TEST_F(TaskListGuiTest, UnreadableListFileAddsNothingAndStartUpGoesOn) {
 
 TEST_F(TaskListGuiTest, EveryWayOfAddingGoesOnPastFilesItCannotAddAndTellsThemAtTheEnd) {
   // A folder the adding cannot wholly take: a text named as a video, a video whose
-  // name is no UTF-8, a video the user may not read (root reads everything).
+  // name is no UTF-8, a video the user may not read (root reads everything); beside it
+  // a name that is no UTF-8 and a folder the user may not list.
   const bool rootReadsAll = geteuid() == 0;
   const std::string f = folder + "f/";
   const std::string a = Clip("f/a.avi"), e = Clip("f/e.avi"), d = Clip("f/d.avi");
@@ -209,6 +214,21 @@ TEST_F(TaskListGuiTest, EveryWayOfAddingGoesOnPastFilesItCannotAddAndTellsThemAt
   const std::string good = Clip("good.avi"), later = Clip("later.avi");
   const std::string notes = Text("notes.avi");
   const std::string oddName = Clip("odd\xFF\xFE.avi");
+  const std::string oddLine =
+      "\"" + folder + "odd\\xFF\\xFE.avi\" has a name that is not valid UTF-8.";
+  // A folder the user may not list: told as an unreadable file is.
+  const std::string locked = folder + "locked";
+  const std::string inLocked = Clip("locked/in.avi");
+  fs::permissions(locked, fs::perms::none);
+  const struct Unlock {
+    std::string path;
+    ~Unlock() { fs::permissions(path, fs::perms::owner_all); }
+  } unlock{locked};
+  std::vector<std::string> lockedRows, lockedLines;
+  if (rootReadsAll)
+    lockedRows.push_back(inLocked);
+  else
+    lockedLines.push_back("\"" + locked + "\" cannot be read: Permission denied.");
   fs::create_symlink("loop.avi", folder + "loop.avi");
   const std::string notAVideo = "\" is not a video: '' is not a valid floating point value.";
   std::vector<std::string> inFolder{a, e};
@@ -223,6 +243,19 @@ TEST_F(TaskListGuiTest, EveryWayOfAddingGoesOnPastFilesItCannotAddAndTellsThemAt
     first.insert(first.end(), second.begin(), second.end());
     return first;
   };
+  // The command line and a drop name all of them.
+  const std::vector<std::string> mixedRows =
+      join(join(join({good}, inFolder), lockedRows), {later});
+  const std::vector<std::string> mixedLines =
+      join(join(join({"\"" + notes + notAVideo}, folderLines), {oddLine}), lockedLines);
+
+  const auto addDir = [&](const std::string& chosen) {
+    return [&, chosen] {
+      Start();
+      shell.browseFolderAnswers = {QString::fromStdString(chosen)};
+      Dispatch([&] { ui().tbtnAddDir->click(); });
+    };
+  };
 
   const struct {
     const char* way;
@@ -232,24 +265,17 @@ TEST_F(TaskListGuiTest, EveryWayOfAddingGoesOnPastFilesItCannotAddAndTellsThemAt
   } cases[] = {
       {"command line",
        [&] {
-         Start(std::vector<std::string>{good, notes, folder + "f", oddName, later});
+         Start(std::vector<std::string>{good, notes, folder + "f", oddName, locked, later});
        },
-       join(join({good}, inFolder), {later}),
-       join(join({"\"" + notes + notAVideo}, folderLines),
-            {"\"" + folder + "odd\\xFF\\xFE.avi\" has a name that is not valid UTF-8."})},
-      {"Add Dir",
-       [&] {
-         Start();
-         shell.browseFolderAnswers = {QString::fromStdString(f)};
-         Dispatch([&] { ui().tbtnAddDir->click(); });
-       },
-       inFolder, folderLines},
+       mixedRows, mixedLines},
+      {"Add Dir", addDir(f), inFolder, folderLines},
+      {"Add Dir, a folder it cannot list", addDir(locked), lockedRows, lockedLines},
       {"drop",
        [&] {
          Start();
-         Drop({good, notes, folder + "f", later});
+         Drop({good, notes, folder + "f", oddName, locked, later});
        },
-       join(join({good}, inFolder), {later}), join({"\"" + notes + notAVideo}, folderLines)},
+       mixedRows, mixedLines},
       {"Add Files, taken second to last, then first",
        [&] {
          Start();
@@ -267,9 +293,14 @@ TEST_F(TaskListGuiTest, EveryWayOfAddingGoesOnPastFilesItCannotAddAndTellsThemAt
     shell.messages.clear();
     c.add();
     EXPECT_EQ(Paths(), c.rows);
+    if (c.lines.empty()) {  // root, who reads every folder
+      EXPECT_TRUE(shell.messages.empty());
+      continue;
+    }
     // One message at the end, a line for each file, the probe's own words kept.
     ASSERT_EQ(shell.messages.size(), 1u);
-    std::string expected = "These files were not added to the Task List:\n";
+    std::string expected = c.lines.size() == 1 ? "This file was not added to the Task List:\n"
+                                               : "These files were not added to the Task List:\n";
     for (const std::string& line : c.lines) expected += "\n" + line;
     EXPECT_EQ(shell.messages[0].text.toStdString(), expected);
     EXPECT_EQ(shell.messages[0].caption, "Files Not Added");
@@ -508,6 +539,32 @@ TEST_F(TaskListGuiTest, DeleteAndBackspaceKeys) {
   EXPECT_FALSE(ListBarEnabled());
 }
 
+TEST_F(TaskListGuiTest, TheStatusLineFollowsRowsComingAndGoing) {
+  Start();
+  QLabel* status = Control<QLabel>(main(), "labTaskSummary");
+  EXPECT_EQ(status->text(), "No files");
+  const std::string a = Clip("a.avi"), b = Clip("b.avi");
+  shell.openFilesAnswers = {{QString::fromStdString(a), QString::fromStdString(b)}};
+  Dispatch([&] { ui().tbtnAddFile->click(); });
+  EXPECT_EQ(status->text(), "2 files, total length 00:00:04");
+  EXPECT_EQ(status->accessibleName(), status->text());
+  // Rows trading places and a status written change no total.
+  Select({1});
+  Press(ui().tbtnUp);
+  EXPECT_EQ(Paths(), (std::vector<std::string>{a, b}));
+  ltvItemData record;
+  record.StatusText() = "Converting";
+  main().Tasks().WriteRow(0, kStatusItem, record);
+  EXPECT_EQ(status->text(), "2 files, total length 00:00:04");
+  Select({0});
+  Press(ui().tbtnRemove);
+  EXPECT_EQ(status->text(), "1 file, total length 00:00:02");
+  Press(ui().tbtnClear);
+  EXPECT_EQ(status->text(), "No files");
+  Control<QToolButton>(main(), "tbtnUndo")->click();
+  EXPECT_EQ(status->text(), "1 file, total length 00:00:02");
+}
+
 TEST_F(TaskListGuiTest, UndoPutsBackWhatTheLastRemovalTookWhereItWas) {
   Start();
   QToolButton* undo = Control<QToolButton>(main(), "tbtnUndo");
@@ -632,6 +689,14 @@ TEST_F(TaskListGuiTest, LongPathsGiveWayInTheFolderSoTheNameStays) {
   const QString tight = ElidePath(path, metrics, metrics.horizontalAdvance("beach"));
   EXPECT_TRUE(tight.startsWith(QChar(0x2026))) << tight.toStdString();
   EXPECT_LE(metrics.horizontalAdvance(tight), metrics.horizontalAdvance("beach"));
+  // A backslash is part of a name: the whole name stays, the folder gives way.
+  const QString slashed = "/home/ann/Videos/a folder with a rather long name/2024/beach\\day.mp4";
+  const int room =
+      metrics.horizontalAdvance("/home/" + QString(QChar(0x2026)) + "/2024/beach\\day.mp4");
+  const QString elided = ElidePath(slashed, metrics, room);
+  EXPECT_TRUE(elided.startsWith("/ho")) << elided.toStdString();
+  EXPECT_TRUE(elided.endsWith("/beach\\day.mp4")) << elided.toStdString();
+  EXPECT_LE(metrics.horizontalAdvance(elided), room);
   // The list draws its first column so.
   EXPECT_NE(qobject_cast<PathDelegate*>(list().itemDelegateForColumn(0)), nullptr);
 }

@@ -59,6 +59,14 @@ TEST(TaskList, FolderGivesItsOwnVisibleSupportedFilesSortedIgnoringCase) {
             (std::vector<std::string>{"a.avi", "B.asf", "b.MPG", "t.MTS", "w.webm", "Z.mov"}));
   EXPECT_TRUE(ListSupportedFiles(folder.path() + "/missing", InputExtensions()).empty());
   EXPECT_TRUE(ListSupportedFiles("", InputExtensions()).empty());
+  // Why a folder gave nothing, for the caller who tells the user.
+  std::error_code error = std::make_error_code(std::errc::io_error);
+  EXPECT_EQ(ListSupportedFiles(folder.path(), InputExtensions(), &error).size(), 6u);
+  EXPECT_FALSE(error);
+  EXPECT_TRUE(ListSupportedFiles(folder.path() + "/missing", InputExtensions(), &error).empty());
+  EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+  EXPECT_TRUE(ListSupportedFiles(folder.path() + "/a.avi", InputExtensions(), &error).empty());
+  EXPECT_EQ(error, std::errc::not_a_directory);
 }
 
 TEST(TaskList, ListFileLinesAreTakenAsTheyStand) {
