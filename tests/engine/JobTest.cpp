@@ -270,6 +270,8 @@ TEST_F(JobTest, AJobThatEndsWhileTheUserIsElsewhereIsToldOnTheDesktop) {
   };
   leaveTheWindow();
   ClickStart();
+  // The desktop's notification service is asked for when the job starts, not before.
+  EXPECT_EQ(shell.notificationsPrepared, 1);
   ASSERT_EQ(shell.notifications.size(), 1u);
   EXPECT_EQ(shell.notifications[0].summary, "Joining completed: holiday.wmv");
   EXPECT_EQ(shell.notifications[0].body,
