@@ -30,6 +30,8 @@ constexpr int kIntermediateGop = 300;
 // The intermediate sound: 16-bit PCM at 48 kHz, cut and joined to the sample, with no
 // encoder delay or padding to undo and nothing lost before the final encode.
 constexpr const char* kIntermediateAudio = "pcm_s16le";
+// MPEG-4 Part 2 stores a pixel shape as two numbers of at most 255.
+constexpr int kIntermediatePixelTerms = 255;
 
 // Video lanes: at most this many, each holding at most its share of this much picture
 // memory, so chunks (and the distance between key pictures) are 15 to 250 frames long:
@@ -59,7 +61,7 @@ int Threads() {
 }  // namespace
 
 PictureTarget PictureFor(const Request& request, const std::string& container, int sourceWidth,
-                         int sourceHeight) {
+                         int sourceHeight, Ratio sourceAspect) {
   PictureTarget target;
   target.width = request.width.value_or(sourceWidth / 2 * 2);
   target.height = request.height.value_or(sourceHeight / 2 * 2);
@@ -67,10 +69,13 @@ PictureTarget PictureFor(const Request& request, const std::string& container, i
     target.frameRate = *request.frameRate;
   else if (IsMpegVideo(request.videoCodec) && IsProgramStream(container))
     target.frameRate = {30000, 1001};
-  if (request.aspect) {
+  std::optional<Ratio> shown = request.aspect;
+  if (!shown && request.intermediate() && sourceAspect.num > 0 && sourceAspect.den > 0)
+    shown = sourceAspect;
+  if (shown) {
     AVRational shape{};
-    av_reduce(&shape.num, &shape.den, request.aspect->num * target.height,
-              request.aspect->den * target.width, 1 << 20);
+    av_reduce(&shape.num, &shape.den, shown->num * target.height, shown->den * target.width,
+              request.intermediate() ? kIntermediatePixelTerms : 1 << 20);
     target.pixelAspect = {shape.num, shape.den};
   }
   return target;

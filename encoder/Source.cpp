@@ -58,6 +58,11 @@ std::string RatioText(AVRational ratio) {
   return std::to_string(ratio.num) + "/" + std::to_string(ratio.den);
 }
 
+const int32_t* DisplayMatrix(const AVStream* stream) {
+  return reinterpret_cast<const int32_t*>(
+      av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+}
+
 std::string Describe(const AVChannelLayout& layout) {
   char text[128] = {};
   av_channel_layout_describe(&layout, text, sizeof text);
@@ -268,9 +273,7 @@ class Source::Reader {
         av_guess_sample_aspect_ratio(format_, pictureStream_, const_cast<AVFrame*>(frame));
     if (shape.num <= 0 || shape.den <= 0) shape = {1, 1};
     source.pixelAspect = {shape.num, shape.den};
-    const auto* matrix = reinterpret_cast<const int32_t*>(
-        av_stream_get_side_data(pictureStream_, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
-    source.orientation = OrientationFilters(matrix, source.quarterTurn);
+    source.orientation = OrientationFilters(DisplayMatrix(pictureStream_), source.quarterTurn);
     const AVFieldOrder order = pictureStream_->codecpar->field_order;
     if (frame->interlaced_frame)
       source.deinterlace = Deinterlace::FlaggedFrames;
@@ -463,6 +466,13 @@ Source::Source(std::string path) : path_(std::move(path)) {
 
   width_ = video->width;
   height_ = video->height;
+  PictureSource shown;
+  shown.width = video->width;
+  shown.height = video->height;
+  const AVRational pixels = av_guess_sample_aspect_ratio(format, format->streams[picture], nullptr);
+  shown.pixelAspect = {pixels.num, pixels.den};
+  OrientationFilters(DisplayMatrix(format->streams[picture]), shown.quarterTurn);
+  shownAspect_ = ShownAspect(shown);
   if (format->duration > 0) seconds_ = static_cast<double>(format->duration) / AV_TIME_BASE;
   const AVStream* stream = format->streams[picture];
   if (seconds_ <= 0 && stream->duration > 0)

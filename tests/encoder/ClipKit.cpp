@@ -81,8 +81,8 @@ const std::vector<ClipKind>& ClipKinds() {
     add("variable frame rate", "vfr.mp4");
     add("empty AVI frames", "nullframes.avi");
     add("rotation tag", "rotated.mp4");
-    add("portrait", "portrait.mov");
-    add("non-square pixels", "anamorphic.mkv");
+    add("portrait", "portrait.mov").shape = 3.0 / 4;
+    add("non-square pixels", "anamorphic.mkv").shape = 16.0 / 9;
     add("interlaced", "interlaced.mpg").interlaced = true;
     add("sound starts early", "early.mkv");
     add("sound starts late", "late.mkv");
