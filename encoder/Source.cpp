@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -26,6 +27,11 @@ constexpr int64_t kDiscontinuity = 10 * AV_TIME_BASE;
 // declared end counts when it lies at most this far after the last picture. A larger
 // difference is a damaged or cut file whose header promises more than there is.
 constexpr double kTrailingNullFrames = 1.0;
+// A file whose streams end this much before the length its container declares is cut
+// off or damaged (a download or copy that stopped halfway), not a clip with a little
+// more sound than picture: more than this many seconds and more than this share.
+constexpr double kMissingSeconds = 1.0;
+constexpr double kMissingShare = 0.1;
 // Sound decoded before the first picture that is kept until that picture's time is known.
 constexpr int kHeldSoundSeconds = 10;
 
@@ -114,6 +120,7 @@ class Source::Reader {
         break;
       }
       Continuous(packet.get());
+      NoteReached(packet.get());
       if (packet->stream_index == pictureIndex_) {
         NotePictureEnd(packet.get());
         DecodePicture(packet.get());
@@ -122,6 +129,7 @@ class Source::Reader {
       }
       av_packet_unref(packet.get());
     }
+    CheckComplete();
     DecodePicture(nullptr);
     if (soundDecoder_) DecodeSound(nullptr);
     EndPictures();
@@ -169,6 +177,52 @@ class Source::Reader {
     if (at == AV_NOPTS_VALUE) return;
     const int64_t end = at + std::max<int64_t>(packet->duration, 0);
     if (packetEnd_ == AV_NOPTS_VALUE || end > packetEnd_) packetEnd_ = end;
+  }
+
+  // How far the file's picture and sound reach, in seconds on the streams' clock.
+  void NoteReached(const AVPacket* packet) {
+    if (packet->stream_index != pictureIndex_ && packet->stream_index != soundIndex_) return;
+    const int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (at == AV_NOPTS_VALUE) return;
+    const AVRational base = format_->streams[packet->stream_index]->time_base;
+    reached_ = std::max(
+        reached_, av_q2d(base) * static_cast<double>(at + std::max<int64_t>(packet->duration, 0)));
+  }
+
+  // A file that ends long before the length its container declares is cut off: the
+  // output would silently miss the rest. Lengths that are guesses (from the bitrate, or
+  // read off the file's end) cannot tell.
+  void CheckComplete() {
+    if (format_->duration_estimation_method != AVFMT_DURATION_FROM_STREAM) return;
+    if (format_->iformat->flags & AVFMT_TS_DISCONT) return;
+    // The picture's and the sound's own lengths where the container has them (a subtitle
+    // may last longer), else the container's.
+    double start = 0, declared = 0;
+    bool streamLengths = false;
+    for (const AVStream* stream : {pictureStream_, soundStream_}) {
+      if (!stream || stream->duration <= 0) continue;
+      const int64_t first = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+      const double from = av_q2d(stream->time_base) * static_cast<double>(first);
+      start = streamLengths ? std::min(start, from) : from;
+      declared = std::max(
+          declared, av_q2d(stream->time_base) * static_cast<double>(first + stream->duration));
+      streamLengths = true;
+    }
+    if (!streamLengths) {
+      if (format_->duration <= 0) return;
+      start = format_->start_time != AV_NOPTS_VALUE
+                  ? static_cast<double>(format_->start_time) / AV_TIME_BASE
+                  : 0;
+      declared = start + static_cast<double>(format_->duration) / AV_TIME_BASE;
+    }
+    const double length = declared - start;
+    const double missing = declared - std::max(reached_, start);
+    if (missing <= kMissingSeconds || missing <= kMissingShare * length) return;
+    char why[160];
+    std::snprintf(why, sizeof why,
+                  "it ends after %.1f s of its %.1f s; the file is cut off or damaged",
+                  std::max(reached_, start) - start, length);
+    InputFailure(source_.path_, why);
   }
 
   void DecodePicture(const AVPacket* packet) {
@@ -424,6 +478,7 @@ class Source::Reader {
   int64_t nominalDuration_ = 0;
   int64_t pictureEnd_ = 0;  // relative to start_
   int64_t packetEnd_ = AV_NOPTS_VALUE;
+  double reached_ = 0;  // seconds, the end of the last picture or sound read
   int decodeErrors_ = 0;
   int64_t picturesDelivered_ = 0;
 
