@@ -272,11 +272,15 @@ class Source::Reader {
     const int64_t relative = at - start_;
     pictureEnd_ = std::max(pictureEnd_, relative + std::max<int64_t>(duration, 0));
 
+    // A recording that starts progressive may turn interlaced (a camera switched modes, a
+    // broadcast changed programmes): from its first interlaced picture on, it is
+    // deinterlaced.
+    const bool turnsInterlaced = frame->interlaced_frame && !deinterlacing_;
     if (!pictureGraph_ || frame->width != graphWidth_ || frame->height != graphHeight_ ||
-        frame->format != graphFormat_) {
+        frame->format != graphFormat_ || turnsInterlaced) {
       if (pictureGraph_) {
-        // A new picture size midway (broadcast streams do this): the old chain ends
-        // where the new one starts.
+        // A new picture size or kind midway (broadcast streams do this): the old chain
+        // ends where the new one starts.
         Check(av_buffersrc_close(pictureIn_, relative, AV_BUFFERSRC_FLAG_PUSH));
         DrainPictures();
       }
@@ -329,11 +333,13 @@ class Source::Reader {
     source.pixelAspect = {shape.num, shape.den};
     source.orientation = OrientationFilters(DisplayMatrix(pictureStream_), source.quarterTurn);
     const AVFieldOrder order = pictureStream_->codecpar->field_order;
-    if (frame->interlaced_frame)
+    if (order == AV_FIELD_TT || order == AV_FIELD_BB || order == AV_FIELD_TB ||
+        order == AV_FIELD_BT)
+      source.deinterlace =
+          frame->interlaced_frame ? Deinterlace::FlaggedFrames : Deinterlace::AllFrames;
+    else if (frame->interlaced_frame || deinterlacing_)
       source.deinterlace = Deinterlace::FlaggedFrames;
-    else if (order == AV_FIELD_TT || order == AV_FIELD_BB || order == AV_FIELD_TB ||
-             order == AV_FIELD_BT)
-      source.deinterlace = Deinterlace::AllFrames;
+    deinterlacing_ = source.deinterlace != Deinterlace::None;
     const auto pixelFormat = static_cast<AVPixelFormat>(frame->format);
     const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(pixelFormat);
     source.yuv = described && !(described->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL));
@@ -488,6 +494,7 @@ class Source::Reader {
   int graphWidth_ = 0;
   int graphHeight_ = 0;
   int graphFormat_ = -1;
+  bool deinterlacing_ = false;  // the picture chain has a deinterlacer
 
   std::deque<FramePtr> heldSound_;
   int64_t heldSamples_ = 0;
