@@ -114,8 +114,7 @@ class Source::Reader {
       if (error < 0) {
         // A system error (a drive gone, a file cut off by the network) fails the run; a
         // damaged end of a file is its end, as in every player.
-        if (error > -0x1000 && error != AVERROR_INVALIDDATA)
-          InputFailure(source_.path_, ErrorText(error));
+        if (error > -0x1000) InputFailure(source_.path_, ErrorText(error));
         Say("Reading " + Quoted(source_.path_) + " stopped early: " + ErrorText(error) + "\n");
         break;
       }
@@ -310,7 +309,6 @@ class Source::Reader {
     if (at != AV_NOPTS_VALUE)
       at -= av_rescale_q(start_, pictureStream_->time_base, soundStream_->time_base);
     frame->pts = at;
-    if (at != AV_NOPTS_VALUE) soundEnd_ = at + frame->nb_samples;
     if (!soundGraph_ || frame->sample_rate != graphRate_ || frame->format != graphSampleFormat_ ||
         av_channel_layout_compare(&frame->ch_layout, &graphLayout_) != 0) {
       if (soundGraph_) {
@@ -452,7 +450,8 @@ class Source::Reader {
 
   void EndSound() {
     if (!soundGraph_) return;
-    Check(av_buffersrc_close(soundIn_, soundEnd_, AV_BUFFERSRC_FLAG_PUSH));
+    // The resampler ends the sound itself; the output cuts or pads it to the pictures.
+    Check(av_buffersrc_close(soundIn_, AV_NOPTS_VALUE, AV_BUFFERSRC_FLAG_PUSH));
     DrainSound();
   }
 
@@ -504,7 +503,6 @@ class Source::Reader {
   int graphRate_ = 0;
   int graphSampleFormat_ = -1;
   AVChannelLayout graphLayout_{};
-  int64_t soundEnd_ = AV_NOPTS_VALUE;
   int64_t soundDelivered_ = 0;
 
  public:

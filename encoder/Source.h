@@ -37,7 +37,6 @@ class Source {
   Source(const Source&) = delete;
   Source& operator=(const Source&) = delete;
 
-  const std::string& path() const { return path_; }
   // The input's length as its container declares it (0 when unknown), for progress.
   double seconds() const { return seconds_; }
   // One line about the input, for the run's output.
