@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/JobCommands.h"
 #include "tests/encoder/ClipKit.h"
 #include "tests/support/Clips.h"
 #include "tests/support/TempAppDir.h"
@@ -21,21 +22,6 @@ namespace vuvide::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The reason the job engine shows: the last non-empty line without "Pos:", lines being
-// split at "\n" and "\r".
-std::string Reason(const std::string& output) {
-  std::string last, line;
-  for (const char c : output + "\n") {
-    if (c == '\n' || c == '\r') {
-      if (!line.empty() && line.find("Pos:") == std::string::npos) last = line;
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  return last;
-}
 
 // The text after the last line end must be empty: nothing follows the reason.
 bool EndsWithTheReason(const std::string& output, const std::string& reason) {
@@ -173,7 +159,7 @@ TEST_F(EncoderProcess, FailuresNameTheFileAndLeaveNothingBehind) {
     std::ofstream(out_ + "out.avi") << "an older file";
     std::string log;
     EXPECT_EQ(RunAsapi(c.args, &log), c.code) << log;
-    EXPECT_EQ(Reason(log), c.reason);
+    EXPECT_EQ(LastReasonLine(log), c.reason);
     EXPECT_TRUE(EndsWithTheReason(log, c.reason)) << log;
     EXPECT_EQ(OutFolder(), std::vector<std::string>{"out.avi"});
     std::ifstream kept(out_ + "out.avi");
@@ -189,7 +175,7 @@ TEST_F(EncoderProcess, AnUnwritableFolderIsNamedWithTheSystemsReason) {
   std::string log;
   EXPECT_EQ(RunAsapi(ConversionArgs(clip_, out_ + "0.avi", "320:240"), &log), 3);
   fs::permissions(out_, fs::perms::owner_all);
-  EXPECT_EQ(Reason(log), "Cannot write \"" + out_ + "0.avi\": Permission denied");
+  EXPECT_EQ(LastReasonLine(log), "Cannot write \"" + out_ + "0.avi\": Permission denied");
   EXPECT_TRUE(OutFolder().empty());
 }
 
@@ -201,7 +187,7 @@ TEST_F(EncoderProcess, AFailedWriteNamesTheSystemsReasonAndKeepsTheOldOutput) {
   for (const auto& arg : JoinArgs({long_}, output, kJoin)) command += " " + ShellQuote(arg);
   std::string log;
   EXPECT_EQ(RunCommandStatus(command + " 2>&1", &log), 3) << log;
-  EXPECT_EQ(Reason(log), "Cannot write \"" + output + "\": File too large");
+  EXPECT_EQ(LastReasonLine(log), "Cannot write \"" + output + "\": File too large");
   EXPECT_EQ(OutFolder(), std::vector<std::string>{"joined.avi"});
   std::ifstream kept(output);
   std::string text;
