@@ -4,6 +4,8 @@
 #include <charconv>
 #include <numeric>
 
+#include "encoder/Failure.h"
+
 namespace vuvide::encoder {
 namespace {
 
@@ -12,10 +14,6 @@ const char* const kOptions[] = {"-ovc",      "-oac",   "-lavcopts", "-lameopts",
 
 bool IsOption(std::string_view arg) {
   return std::find(std::begin(kOptions), std::end(kOptions), arg) != std::end(kOptions);
-}
-
-std::string Quote(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
 }
 
 // A whole decimal number, digits only, within [low, high].
@@ -80,7 +78,7 @@ class Parser {
   void Option(const std::string& name, const std::string& value) {
     if (name == "-ovc") {
       if (value != "lavc")
-        Fail("video encoder " + Quote(value) + " is not supported (use -ovc lavc)");
+        Fail("video encoder " + Quoted(value) + " is not supported (use -ovc lavc)");
       videoEncoderGiven_ = true;
     } else if (name == "-oac") {
       if (value == "mp3lame")
@@ -90,7 +88,7 @@ class Parser {
       else if (value == "pcm")
         r_.audioEncoder = AudioEncoder::Pcm;
       else
-        Fail("audio encoder " + Quote(value) + " is not supported (use mp3lame, lavc or pcm)");
+        Fail("audio encoder " + Quoted(value) + " is not supported (use mp3lame, lavc or pcm)");
       audioEncoderGiven_ = true;
     } else if (name == "-lavcopts") {
       Lavcopts(value);
@@ -104,7 +102,7 @@ class Parser {
       Filter(value);
     } else if (name == "-ofps") {
       auto rate = ParseRatio(value);
-      if (!rate || rate->value() > 1000) Fail("-ofps " + Quote(value) + " is not a frame rate");
+      if (!rate || rate->value() > 1000) Fail("-ofps " + Quoted(value) + " is not a frame rate");
       r_.frameRate = rate;
     }
   }
@@ -126,7 +124,7 @@ class Parser {
   static int Number(const std::string& name, const std::string& value, int low, int high) {
     auto number = Whole(value, low, high);
     if (!number)
-      Fail(name + " " + Quote(value) + " is not a whole number from " + std::to_string(low) +
+      Fail(name + " " + Quoted(value) + " is not a whole number from " + std::to_string(low) +
            " to " + std::to_string(high));
     return static_cast<int>(*number);
   }
@@ -134,11 +132,11 @@ class Parser {
   void Filter(const std::string& value) {
     const std::string_view text(value);
     if (text.substr(0, 6) != "scale=" || text.find(',') != std::string_view::npos)
-      Fail("video filter " + Quote(value) + " is not supported (use -vf scale=W:H)");
+      Fail("video filter " + Quoted(value) + " is not supported (use -vf scale=W:H)");
     const auto parts = SplitColons(text.substr(6));
     auto w = parts.size() == 2 ? Whole(parts[0], 2, 8192) : std::nullopt;
     auto h = parts.size() == 2 ? Whole(parts[1], 2, 8192) : std::nullopt;
-    if (!w || !h) Fail("-vf " + Quote(value) + " does not give a frame size of W:H pixels");
+    if (!w || !h) Fail("-vf " + Quoted(value) + " does not give a frame size of W:H pixels");
     r_.width = static_cast<int>(*w);
     r_.height = static_cast<int>(*h);
   }
@@ -191,7 +189,7 @@ class Parser {
         if (!rate) Fail("-lavcopts abitrate=" + std::string(arg) + " is not a bitrate");
         r_.audioBitrate = *rate * 1000;
       } else {
-        Fail("-lavcopts " + Quote(part) + " is not a known option");
+        Fail("-lavcopts " + Quoted(part) + " is not a known option");
       }
     }
   }
@@ -221,7 +219,7 @@ class Parser {
       } else if (key == "cbr" && !hasArg) {
         r_.lame.mode = LameMode::Cbr;
       } else {
-        Fail("-lameopts " + Quote(part) + " is not a known option");
+        Fail("-lameopts " + Quoted(part) + " is not a known option");
       }
     }
   }
@@ -255,7 +253,7 @@ Request ParseArguments(const std::vector<std::string>& args) {
 
   Parser parser(request);
   for (size_t i = *flag + 2; i < args.size(); i += 2) {
-    if (!IsOption(args[i])) throw ArgumentError("unknown option " + Quote(args[i]));
+    if (!IsOption(args[i])) throw ArgumentError("unknown option " + Quoted(args[i]));
     if (i + 1 >= args.size()) throw ArgumentError("option " + args[i] + " needs a value");
     parser.Option(args[i], args[i + 1]);
   }

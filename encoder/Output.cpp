@@ -30,6 +30,10 @@ constexpr int kIntermediateGop = 300;
 // The intermediate sound: 16-bit PCM at 48 kHz, cut and joined to the sample, with no
 // encoder delay or padding to undo and nothing lost before the final encode.
 constexpr const char* kIntermediateAudio = "pcm_s16le";
+constexpr int kIntermediateRate = 48000;
+constexpr int kIntermediateChannels = 2;
+// MPEG-4 Part 2 stores a pixel shape as two numbers of at most 255.
+constexpr int kIntermediatePixelTerms = 255;
 
 // Video lanes: at most this many, each holding at most its share of this much picture
 // memory, so chunks (and the distance between key pictures) are 15 to 250 frames long:
@@ -59,7 +63,7 @@ int Threads() {
 }  // namespace
 
 PictureTarget PictureFor(const Request& request, const std::string& container, int sourceWidth,
-                         int sourceHeight) {
+                         int sourceHeight, Ratio sourceAspect) {
   PictureTarget target;
   target.width = request.width.value_or(sourceWidth / 2 * 2);
   target.height = request.height.value_or(sourceHeight / 2 * 2);
@@ -67,10 +71,13 @@ PictureTarget PictureFor(const Request& request, const std::string& container, i
     target.frameRate = *request.frameRate;
   else if (IsMpegVideo(request.videoCodec) && IsProgramStream(container))
     target.frameRate = {30000, 1001};
-  if (request.aspect) {
+  std::optional<Ratio> shown = request.aspect;
+  if (!shown && request.intermediate() && sourceAspect.num > 0 && sourceAspect.den > 0)
+    shown = sourceAspect;
+  if (shown) {
     AVRational shape{};
-    av_reduce(&shape.num, &shape.den, request.aspect->num * target.height,
-              request.aspect->den * target.width, 1 << 20);
+    av_reduce(&shape.num, &shape.den, shown->num * target.height, shown->den * target.width,
+              request.intermediate() ? kIntermediatePixelTerms : 1 << 20);
     target.pixelAspect = {shape.num, shape.den};
   }
   return target;
@@ -206,7 +213,6 @@ Output::Output(const Request& request, const std::string& container, const Pictu
   OpenVideo(request, container);
   OpenAudio(request, container);
 
-  AVDictionary* options = nullptr;
   if (IsProgramStream(container)) {
     // As FFmpeg's own tool does: the demux-decode delay its program-stream timing assumes.
     muxer_->context->max_delay = 700'000;
@@ -215,8 +221,7 @@ Output::Output(const Request& request, const std::string& container, const Pictu
       muxer_->CorrectProgramStream();
   }
   ClearLibraryReason();
-  const int error = avformat_write_header(muxer_->context, &options);
-  av_dict_free(&options);
+  const int error = avformat_write_header(muxer_->context, nullptr);
   if (error < 0) muxer_->Fail(error);
 }
 
@@ -271,15 +276,14 @@ void Output::OpenVideo(const Request& request, const std::string& container) {
 
   // The first encoder checks the settings and gives the stream its parameters; the lanes
   // open their own with the same settings.
-  video_ = std::make_unique<Encoder>();
-  video_->codec = OpenVideoCodec(1);
-  const AVCodecContext* c = video_->codec.get();
-  video_->stream = avformat_new_stream(muxer_->context, nullptr);
-  if (!video_->stream) throw std::bad_alloc();
-  avcodec_parameters_from_context(video_->stream->codecpar, c);
-  video_->stream->time_base = c->time_base;
-  video_->stream->avg_frame_rate = c->framerate;
-  video_->stream->sample_aspect_ratio = c->sample_aspect_ratio;
+  const CodecPtr first = OpenVideoCodec(1);
+  const AVCodecContext* c = first.get();
+  videoStream_ = avformat_new_stream(muxer_->context, nullptr);
+  if (!videoStream_) throw std::bad_alloc();
+  avcodec_parameters_from_context(videoStream_->codecpar, c);
+  videoStream_->time_base = c->time_base;
+  videoStream_->avg_frame_rate = c->framerate;
+  videoStream_->sample_aspect_ratio = c->sample_aspect_ratio;
 
   const int cores = Threads();
   const int lanes = VideoLanes::CanSplit(c) ? std::min(cores, kMostLanes) : 1;
@@ -287,9 +291,7 @@ void Output::OpenVideo(const Request& request, const std::string& container) {
   const int chunk = static_cast<int>(
       std::clamp<int64_t>(kLaneMemory / lanes / frameBytes, kShortestChunk, kLongestChunk));
   const int threadsPerLane = lanes > 1 ? 1 : cores;
-  // Only its parameters are needed from here on.
   videoTimeBase_ = c->time_base;
-  video_->codec.reset();
   lanes_ = std::make_unique<VideoLanes>(
       [this, threadsPerLane] { return OpenVideoCodec(threadsPerLane); }, lanes, chunk);
 }
@@ -385,7 +387,7 @@ void Output::OpenAudio(const Request& request, const std::string& container) {
 }
 
 std::string Output::Summary() const {
-  const AVCodecParameters* v = video_->stream->codecpar;
+  const AVCodecParameters* v = videoStream_->codecpar;
   const AVCodecContext* a = audio_->codec.get();
   char line[512];
   std::snprintf(line, sizeof line,
@@ -453,8 +455,8 @@ void Output::AddPicture(FramePtr picture) {
 }
 
 void Output::WriteVideo(AVPacket* packet) {
-  av_packet_rescale_ts(packet, videoTimeBase_, video_->stream->time_base);
-  packet->stream_index = video_->stream->index;
+  av_packet_rescale_ts(packet, videoTimeBase_, videoStream_->time_base);
+  packet->stream_index = videoStream_->index;
   ++written_;
   const int error = av_interleaved_write_frame(muxer_->context, packet);
   if (error < 0) muxer_->Fail(error);

@@ -19,16 +19,14 @@
 
 namespace vuvide::encoder {
 
-// The intermediate file of a conversion: MPEG-4 Part 2 video at a fixed quantiser and
-// 16-bit PCM sound, in AVI. See Output.cpp for the reasons.
-inline constexpr int kIntermediateRate = 48000;
-inline constexpr int kIntermediateChannels = 2;
-
 // The picture of a run: the frame size from -vf scale (or the first input's), the frame
 // rate from -ofps (MPEG-1/2 video in a program stream: 29.97, NTSC's; otherwise 30), and
 // pixels shaped so that the frame shows the aspect the options chose (square without one).
+// A conversion has no aspect of its own: its intermediate fills the frame and its pixels
+// carry the input's shown aspect, so that the join fits each picture once, into whatever
+// shape the output is shown at.
 PictureTarget PictureFor(const Request& request, const std::string& container, int sourceWidth,
-                         int sourceHeight);
+                         int sourceHeight, Ratio sourceAspect);
 
 class Output {
  public:
@@ -76,7 +74,7 @@ class Output {
   PictureTarget picture_;
   SoundTarget sound_;
   std::unique_ptr<Muxer> muxer_;
-  std::unique_ptr<Encoder> video_;
+  AVStream* videoStream_ = nullptr;  // the lanes' encoders write into it
   std::unique_ptr<Encoder> audio_;
   std::unique_ptr<VideoLanes> lanes_;
   // What every video encoder is opened with.

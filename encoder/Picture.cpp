@@ -24,11 +24,16 @@ double ValueOr1(const Ratio& ratio) {
 
 }  // namespace
 
+Ratio ShownAspect(const PictureSource& source) {
+  const bool known = source.pixelAspect.num > 0 && source.pixelAspect.den > 0;
+  Ratio shown{source.width * (known ? source.pixelAspect.num : 1),
+              source.height * (known ? source.pixelAspect.den : 1)};
+  if (source.quarterTurn) std::swap(shown.num, shown.den);
+  return shown;
+}
+
 Placement FitPicture(const PictureSource& source, const PictureTarget& target) {
-  double shownWidth = source.width * ValueOr1(source.pixelAspect);
-  double shownHeight = source.height;
-  if (source.quarterTurn) std::swap(shownWidth, shownHeight);
-  const double sourceShape = shownWidth / shownHeight;
+  const double sourceShape = ShownAspect(source).value();
   const double targetShape = target.width * ValueOr1(target.pixelAspect) / target.height;
 
   Placement place{target.width, target.height, 0, 0};

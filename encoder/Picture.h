@@ -43,6 +43,10 @@ struct Placement {
   bool operator==(const Placement&) const = default;
 };
 
+// The source's displayed shape, width to height: stored size times pixel shape, turned
+// upright. An unknown pixel shape counts as square.
+Ratio ShownAspect(const PictureSource& source);
+
 // The largest placement of the source's displayed shape inside the output's displayed
 // shape, centred. Sizes and offsets are even (4:2:0 chroma); bars thinner than 1 % of
 // the frame are not worth their black line and the picture fills that side instead.

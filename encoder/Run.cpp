@@ -66,8 +66,9 @@ class Job {
       Say(sources_.back()->summary() + "\n");
     }
 
+    const Source& first = *sources_.front();
     const PictureTarget picture =
-        PictureFor(request_, container, sources_.front()->width(), sources_.front()->height());
+        PictureFor(request_, container, first.width(), first.height(), first.shownAspect());
     file_ = std::make_unique<OutputFile>(request_.output);
     output_ = std::make_unique<Output>(request_, container, picture, *file_);
     Say(output_->Summary() + "\n");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -26,6 +27,11 @@ constexpr int64_t kDiscontinuity = 10 * AV_TIME_BASE;
 // declared end counts when it lies at most this far after the last picture. A larger
 // difference is a damaged or cut file whose header promises more than there is.
 constexpr double kTrailingNullFrames = 1.0;
+// A file whose streams end this much before the length its container declares is cut
+// off or damaged (a download or copy that stopped halfway), not a clip with a little
+// more sound than picture: more than this many seconds and more than this share.
+constexpr double kMissingSeconds = 1.0;
+constexpr double kMissingShare = 0.1;
 // Sound decoded before the first picture that is kept until that picture's time is known.
 constexpr int kHeldSoundSeconds = 10;
 
@@ -56,6 +62,11 @@ std::string CodecName(const AVCodecParameters* codec) {
 
 std::string RatioText(AVRational ratio) {
   return std::to_string(ratio.num) + "/" + std::to_string(ratio.den);
+}
+
+const int32_t* DisplayMatrix(const AVStream* stream) {
+  return reinterpret_cast<const int32_t*>(
+      av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
 }
 
 std::string Describe(const AVChannelLayout& layout) {
@@ -103,12 +114,12 @@ class Source::Reader {
       if (error < 0) {
         // A system error (a drive gone, a file cut off by the network) fails the run; a
         // damaged end of a file is its end, as in every player.
-        if (error > -0x1000 && error != AVERROR_INVALIDDATA)
-          InputFailure(source_.path_, ErrorText(error));
+        if (error > -0x1000) InputFailure(source_.path_, ErrorText(error));
         Say("Reading " + Quoted(source_.path_) + " stopped early: " + ErrorText(error) + "\n");
         break;
       }
       Continuous(packet.get());
+      NoteReached(packet.get());
       if (packet->stream_index == pictureIndex_) {
         NotePictureEnd(packet.get());
         DecodePicture(packet.get());
@@ -117,6 +128,7 @@ class Source::Reader {
       }
       av_packet_unref(packet.get());
     }
+    CheckComplete();
     DecodePicture(nullptr);
     if (soundDecoder_) DecodeSound(nullptr);
     EndPictures();
@@ -166,6 +178,52 @@ class Source::Reader {
     if (packetEnd_ == AV_NOPTS_VALUE || end > packetEnd_) packetEnd_ = end;
   }
 
+  // How far the file's picture and sound reach, in seconds on the streams' clock.
+  void NoteReached(const AVPacket* packet) {
+    if (packet->stream_index != pictureIndex_ && packet->stream_index != soundIndex_) return;
+    const int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (at == AV_NOPTS_VALUE) return;
+    const AVRational base = format_->streams[packet->stream_index]->time_base;
+    reached_ = std::max(
+        reached_, av_q2d(base) * static_cast<double>(at + std::max<int64_t>(packet->duration, 0)));
+  }
+
+  // A file that ends long before the length its container declares is cut off: the
+  // output would silently miss the rest. Lengths that are guesses (from the bitrate, or
+  // read off the file's end) cannot tell.
+  void CheckComplete() {
+    if (format_->duration_estimation_method != AVFMT_DURATION_FROM_STREAM) return;
+    if (format_->iformat->flags & AVFMT_TS_DISCONT) return;
+    // The picture's and the sound's own lengths where the container has them (a subtitle
+    // may last longer), else the container's.
+    double start = 0, declared = 0;
+    bool streamLengths = false;
+    for (const AVStream* stream : {pictureStream_, soundStream_}) {
+      if (!stream || stream->duration <= 0) continue;
+      const int64_t first = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+      const double from = av_q2d(stream->time_base) * static_cast<double>(first);
+      start = streamLengths ? std::min(start, from) : from;
+      declared = std::max(
+          declared, av_q2d(stream->time_base) * static_cast<double>(first + stream->duration));
+      streamLengths = true;
+    }
+    if (!streamLengths) {
+      if (format_->duration <= 0) return;
+      start = format_->start_time != AV_NOPTS_VALUE
+                  ? static_cast<double>(format_->start_time) / AV_TIME_BASE
+                  : 0;
+      declared = start + static_cast<double>(format_->duration) / AV_TIME_BASE;
+    }
+    const double length = declared - start;
+    const double missing = declared - std::max(reached_, start);
+    if (missing <= kMissingSeconds || missing <= kMissingShare * length) return;
+    char why[160];
+    std::snprintf(why, sizeof why,
+                  "it ends after %.1f s of its %.1f s; the file is cut off or damaged",
+                  std::max(reached_, start) - start, length);
+    InputFailure(source_.path_, why);
+  }
+
   void DecodePicture(const AVPacket* packet) {
     int error = avcodec_send_packet(pictureDecoder_.get(), packet);
     if (error < 0 && error != AVERROR_EOF) ++decodeErrors_;
@@ -213,11 +271,15 @@ class Source::Reader {
     const int64_t relative = at - start_;
     pictureEnd_ = std::max(pictureEnd_, relative + std::max<int64_t>(duration, 0));
 
+    // A recording that starts progressive may turn interlaced (a camera switched modes, a
+    // broadcast changed programmes): from its first interlaced picture on, it is
+    // deinterlaced.
+    const bool turnsInterlaced = frame->interlaced_frame && !deinterlacing_;
     if (!pictureGraph_ || frame->width != graphWidth_ || frame->height != graphHeight_ ||
-        frame->format != graphFormat_) {
+        frame->format != graphFormat_ || turnsInterlaced) {
       if (pictureGraph_) {
-        // A new picture size midway (broadcast streams do this): the old chain ends
-        // where the new one starts.
+        // A new picture size or kind midway (broadcast streams do this): the old chain
+        // ends where the new one starts.
         Check(av_buffersrc_close(pictureIn_, relative, AV_BUFFERSRC_FLAG_PUSH));
         DrainPictures();
       }
@@ -247,7 +309,6 @@ class Source::Reader {
     if (at != AV_NOPTS_VALUE)
       at -= av_rescale_q(start_, pictureStream_->time_base, soundStream_->time_base);
     frame->pts = at;
-    if (at != AV_NOPTS_VALUE) soundEnd_ = at + frame->nb_samples;
     if (!soundGraph_ || frame->sample_rate != graphRate_ || frame->format != graphSampleFormat_ ||
         av_channel_layout_compare(&frame->ch_layout, &graphLayout_) != 0) {
       if (soundGraph_) {
@@ -268,15 +329,15 @@ class Source::Reader {
         av_guess_sample_aspect_ratio(format_, pictureStream_, const_cast<AVFrame*>(frame));
     if (shape.num <= 0 || shape.den <= 0) shape = {1, 1};
     source.pixelAspect = {shape.num, shape.den};
-    const auto* matrix = reinterpret_cast<const int32_t*>(
-        av_stream_get_side_data(pictureStream_, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
-    source.orientation = OrientationFilters(matrix, source.quarterTurn);
+    source.orientation = OrientationFilters(DisplayMatrix(pictureStream_), source.quarterTurn);
     const AVFieldOrder order = pictureStream_->codecpar->field_order;
-    if (frame->interlaced_frame)
+    if (order == AV_FIELD_TT || order == AV_FIELD_BB || order == AV_FIELD_TB ||
+        order == AV_FIELD_BT)
+      source.deinterlace =
+          frame->interlaced_frame ? Deinterlace::FlaggedFrames : Deinterlace::AllFrames;
+    else if (frame->interlaced_frame || deinterlacing_)
       source.deinterlace = Deinterlace::FlaggedFrames;
-    else if (order == AV_FIELD_TT || order == AV_FIELD_BB || order == AV_FIELD_TB ||
-             order == AV_FIELD_BT)
-      source.deinterlace = Deinterlace::AllFrames;
+    deinterlacing_ = source.deinterlace != Deinterlace::None;
     const auto pixelFormat = static_cast<AVPixelFormat>(frame->format);
     const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(pixelFormat);
     source.yuv = described && !(described->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL));
@@ -389,7 +450,8 @@ class Source::Reader {
 
   void EndSound() {
     if (!soundGraph_) return;
-    Check(av_buffersrc_close(soundIn_, soundEnd_, AV_BUFFERSRC_FLAG_PUSH));
+    // The resampler ends the sound itself; the output cuts or pads it to the pictures.
+    Check(av_buffersrc_close(soundIn_, AV_NOPTS_VALUE, AV_BUFFERSRC_FLAG_PUSH));
     DrainSound();
   }
 
@@ -421,6 +483,7 @@ class Source::Reader {
   int64_t nominalDuration_ = 0;
   int64_t pictureEnd_ = 0;  // relative to start_
   int64_t packetEnd_ = AV_NOPTS_VALUE;
+  double reached_ = 0;  // seconds, the end of the last picture or sound read
   int decodeErrors_ = 0;
   int64_t picturesDelivered_ = 0;
 
@@ -430,6 +493,7 @@ class Source::Reader {
   int graphWidth_ = 0;
   int graphHeight_ = 0;
   int graphFormat_ = -1;
+  bool deinterlacing_ = false;  // the picture chain has a deinterlacer
 
   std::deque<FramePtr> heldSound_;
   int64_t heldSamples_ = 0;
@@ -439,7 +503,6 @@ class Source::Reader {
   int graphRate_ = 0;
   int graphSampleFormat_ = -1;
   AVChannelLayout graphLayout_{};
-  int64_t soundEnd_ = AV_NOPTS_VALUE;
   int64_t soundDelivered_ = 0;
 
  public:
@@ -463,6 +526,13 @@ Source::Source(std::string path) : path_(std::move(path)) {
 
   width_ = video->width;
   height_ = video->height;
+  PictureSource shown;
+  shown.width = video->width;
+  shown.height = video->height;
+  const AVRational pixels = av_guess_sample_aspect_ratio(format, format->streams[picture], nullptr);
+  shown.pixelAspect = {pixels.num, pixels.den};
+  OrientationFilters(DisplayMatrix(format->streams[picture]), shown.quarterTurn);
+  shownAspect_ = ShownAspect(shown);
   if (format->duration > 0) seconds_ = static_cast<double>(format->duration) / AV_TIME_BASE;
   const AVStream* stream = format->streams[picture];
   if (seconds_ <= 0 && stream->duration > 0)

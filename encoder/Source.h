@@ -37,7 +37,6 @@ class Source {
   Source(const Source&) = delete;
   Source& operator=(const Source&) = delete;
 
-  const std::string& path() const { return path_; }
   // The input's length as its container declares it (0 when unknown), for progress.
   double seconds() const { return seconds_; }
   // One line about the input, for the run's output.
@@ -45,6 +44,8 @@ class Source {
   // The stored picture size.
   int width() const { return width_; }
   int height() const { return height_; }
+  // The shape the picture is shown at (width to height), as its streams declare it.
+  Ratio shownAspect() const { return shownAspect_; }
 
   // Lets go of the opened file until Run() (many inputs are checked before the first is
   // read; only one is open at a time).
@@ -68,6 +69,7 @@ class Source {
   std::string summary_;
   int width_ = 0;
   int height_ = 0;
+  Ratio shownAspect_{4, 3};
 };
 
 }  // namespace vuvide::encoder

@@ -123,6 +123,8 @@ void VideoLanes::Receive(Lane& lane, int64_t chunk) {
 
 void VideoLanes::EndChunk(int64_t chunk) {
   std::lock_guard lock(lock_);
+  // A lane flushed at the end may find its last chunk long written.
+  if (chunk < firstChunk_) return;
   chunks_[static_cast<size_t>(chunk - firstChunk_)].ended = true;
   changed_.notify_all();
 }
@@ -146,11 +148,13 @@ void VideoLanes::Drain(const Write& write) {
 }
 
 void VideoLanes::Finish(const Write& write) {
-  if (pictures_ > 0) {
-    const int64_t last = (pictures_ - 1) / chunkFrames_;
-    Push(static_cast<size_t>(last % static_cast<int64_t>(lanes_.size())),
-         {Job::Kind::Flush, nullptr, last});
-  }
+  // Every lane that got pictures is flushed: an encoder that looks ahead (libx264) or
+  // lags (libvpx) still holds the last pictures of its last chunk, not only the lane of
+  // the very last chunk.
+  const int64_t lanes = static_cast<int64_t>(lanes_.size());
+  const int64_t chunks = pictures_ > 0 ? (pictures_ - 1) / chunkFrames_ + 1 : 0;
+  for (int64_t last = chunks - 1; last >= 0 && last >= chunks - lanes; --last)
+    Push(static_cast<size_t>(last % lanes), {Job::Kind::Flush, nullptr, last});
   for (;;) {
     Drain(write);
     std::unique_lock lock(lock_);

@@ -3,8 +3,9 @@
 // one thread (WMV, MS MPEG-4, Flash Video) or spread only part of their work over slices
 // (MPEG-4, MPEG-1/2), so the pictures are cut into chunks that start with a key picture
 // and each lane (one thread, one encoder) encodes every n-th chunk. An encoder without
-// B-frames gives one packet per picture, in picture order, so a chunk is complete once
-// every picture's packet is back; the packets are handed on in picture order.
+// B-frames gives one packet per picture, in picture order (one that looks ahead holds some
+// back until later pictures or the end push them out), so a chunk is complete once every
+// picture's packet is back; the packets are handed on in picture order.
 //
 // Encoders with B-frames keep one lane (fed from its own thread, with libavcodec's slice
 // threads), as their packets come out late and reordered.

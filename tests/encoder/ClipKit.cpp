@@ -65,6 +65,23 @@ std::string Sound(int rate, double seconds, double beepAt, bool surround = false
 
 const char* kH264 = " -c:v libx264 -preset ultrafast -pix_fmt yuv420p ";
 
+// MPEG-2 and MP2 input arguments for a clip with a bar crossing the bottom of the picture
+// at 50 half-pictures a second. Interlaced: woven into 25 frames as TV cameras record, so
+// the bar shows combs where it is not deinterlaced; otherwise 25 progressive frames.
+std::string Interlaced(const std::string& image, int w, int h, int scale, double length,
+                       double flash, bool interlaced) {
+  return Picture(image, 50, length) + " " + Sound(48000, length, flash) + " -f lavfi -i " +
+         ShellQuote("color=c=0x828282:r=50:s=" + std::to_string(w / 16) + "x" +
+                    std::to_string(h / 10)) +
+         " -filter_complex " +
+         ShellQuote("[0:v][2:v]overlay=x='mod(t*" + std::to_string(400 * scale) +
+                    "\\,W)':y=H*0.85:shortest=1," + FlashFilter(flash) +
+                    (interlaced ? ",tinterlace=mode=interleave_top,setfield=tff" : ",fps=25") +
+                    ",format=yuv420p[v]") +
+         " -map [v] -map 1:a -c:v mpeg2video -b:v 4M " +
+         (interlaced ? "-flags +ildct+ilme -top 1 " : "") + "-c:a mp2 -shortest ";
+}
+
 }  // namespace
 
 const std::vector<ClipKind>& ClipKinds() {
@@ -81,9 +98,12 @@ const std::vector<ClipKind>& ClipKinds() {
     add("variable frame rate", "vfr.mp4");
     add("empty AVI frames", "nullframes.avi");
     add("rotation tag", "rotated.mp4");
-    add("portrait", "portrait.mov");
-    add("non-square pixels", "anamorphic.mkv");
+    add("portrait", "portrait.mov").shape = 3.0 / 4;
+    add("non-square pixels", "anamorphic.mkv").shape = 16.0 / 9;
     add("interlaced", "interlaced.mpg").interlaced = true;
+    ClipKind& turns = add("turns interlaced", "turns-interlaced.mpg");
+    turns.interlaced = true;
+    turns.flashAt = 1.3;  // in the interlaced part
     add("sound starts early", "early.mkv");
     add("sound starts late", "late.mkv");
     add("full range", "fullrange.avi");
@@ -140,18 +160,18 @@ std::string MakeKindClip(const std::string& dir, const ClipKind& kind, int scale
                       std::to_string(360 * scale) + ",setsar=4/3,format=yuv420p") +
            kH264 + "-c:a aac -shortest " + out);
   } else if (name == "interlaced.mpg") {
-    // 50 moving half-pictures a second woven into 25 frames, as TV cameras record: a bar
-    // crosses the bottom of the picture, and shows combs where it is not deinterlaced.
-    Ffmpeg(Picture(landscape, 50, length) + " " + Sound(48000, length, flash) + " -f lavfi -i " +
-           ShellQuote("color=c=0x828282:r=50:s=" + std::to_string(w / 16) + "x" +
-                      std::to_string(h / 10)) +
-           " -filter_complex " +
-           ShellQuote("[0:v][2:v]overlay=x='mod(t*" + std::to_string(400 * scale) +
-                      "\\,W)':y=H*0.85:shortest=1," + FlashFilter(flash) +
-                      ",tinterlace=mode=interleave_top,setfield=tff,format=yuv420p[v]") +
-           " -map [v] -map 1:a -c:v mpeg2video -b:v 4M -flags +ildct+ilme -top 1 -c:a mp2 "
-           "-shortest " +
-           out);
+    Ffmpeg(Interlaced(landscape, w, h, scale, length, flash, true) + out);
+  } else if (name == "turns-interlaced.mpg") {
+    // A camera switched from progressive to interlaced recording after 1 s: the first
+    // pictures are not flagged interlaced, the later ones are.
+    const std::string first = ShellQuote(dir + "turns-progressive.ts");
+    const std::string second = ShellQuote(dir + "turns-interlaced.ts");
+    const std::string list = dir + "turns.txt";
+    Ffmpeg(Interlaced(landscape, w, h, scale, 1.0, 9.0, false) + "-f mpegts " + first);
+    Ffmpeg(Interlaced(landscape, w, h, scale, length - 1.0, flash - 1.0, true) + "-f mpegts " +
+           second);
+    RunCommand("printf 'file %s\\nfile %s\\n' " + first + " " + second + " > " + ShellQuote(list));
+    Ffmpeg("-f concat -safe 0 -i " + ShellQuote(list) + " -c copy " + out);
   } else if (name == "early.mkv" || name == "late.mkv") {
     // Sound that starts 0.5 s before (early) or after (late) the picture, as in cut
     // recordings; the beep still sounds with the flash.

@@ -23,7 +23,8 @@ struct ClipKind {
   double flashAt = 1.0;  // seconds after the first picture
   bool sound = true;     // whether the clip has sound
   bool interlaced = false;
-  bool surround = false;  // 5.1 sound, the beep in the centre channel only
+  bool surround = false;   // 5.1 sound, the beep in the centre channel only
+  double shape = 4.0 / 3;  // the picture's shown width to height
 };
 
 // The kinds of input the encoder must handle, in the order the tests join them.

@@ -23,6 +23,15 @@ namespace fs = std::filesystem;
 
 constexpr double kFrame = 1.0 / 30;
 
+// The picture's size without bars when a clip shown at `shape` is fitted into a frame of
+// `width` x `height` shown at `shown`.
+double ContentWidth(double shape, double shown, int width) {
+  return width * std::min(1.0, shape / shown);
+}
+double ContentHeight(double shape, double shown, int height) {
+  return height * std::min(1.0, shown / shape);
+}
+
 class EncoderEndToEnd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -206,7 +215,60 @@ TEST_F(EncoderEndToEnd, AChosenAspectIsFlaggedAndShapesStayRound) {
     const PictureCheck picture = CheckPicture(file, start + 0.5, 4.0 / 3);
     EXPECT_NEAR(picture.circleShape, 1.0, 0.05);
     EXPECT_TRUE(picture.markTopLeft);
+    // Fitted once: bars only where the clip's shape differs from 16:9.
+    EXPECT_NEAR(picture.contentWidth, ContentWidth(ClipKinds()[i].shape, 16.0 / 9, 320), 3.0);
+    EXPECT_NEAR(picture.contentHeight, ContentHeight(ClipKinds()[i].shape, 16.0 / 9, 240), 3.0);
     start += Length(i);
+  }
+}
+
+// A DVD profile's aspect: the intermediates (720x480, as that profile converts) carry
+// their clip's shape, and the join fits each clip once into the shape the output is shown
+// at. A 16:9 clip fills a frame shown at 16:9, a 4:3 clip one shown at 4:3; bars appear
+// only where the shapes differ. Without an aspect the frame's own shape (3:2) holds.
+TEST_F(EncoderEndToEnd, AProfilesAspectFitsEachClipOnce) {
+  std::vector<size_t> clips;  // a 16:9 clip, then a 4:3 one
+  for (const char* name : {"non-square pixels", "plain"})
+    for (size_t i = 0; i < ClipKinds().size(); ++i)
+      if (ClipKinds()[i].name == name) clips.push_back(i);
+  ASSERT_EQ(clips.size(), 2u);
+  std::vector<std::string> temps;
+  for (const size_t i : clips) {
+    temps.push_back(dir_ + "temp/dvd" + std::to_string(i) + ".avi");
+    std::string log;
+    ASSERT_EQ(RunAsapi(ConversionArgs(dir_ + ClipKinds()[i].file, temps.back(), "720:480"), &log),
+              0)
+        << log;
+  }
+  const struct {
+    const char* option;
+    double shown;
+  } joins[] = {{"aspect=16/9", 16.0 / 9}, {"aspect=4/3", 4.0 / 3}, {"autoaspect", 3.0 / 2}};
+  for (const auto& join : joins) {
+    SCOPED_TRACE(join.option);
+    const std::string file = dir_ + "dvd-" + std::to_string(join.shown) + ".mp4";
+    std::string log;
+    ASSERT_EQ(
+        RunAsapi(JoinArgs(temps, file,
+                          std::string("-ovc lavc -lavcopts vcodec=mpeg4:vbitrate=3000:mbd=2:") +
+                              join.option +
+                              " -oac lavc -lavcopts acodec=aac:abitrate=128 -channels 2 "
+                              "-vf scale=720:480 -srate 48000"),
+                 &log),
+        0)
+        << log;
+    double start = 0;
+    for (const size_t i : clips) {
+      const ClipKind& kind = ClipKinds()[i];
+      SCOPED_TRACE(kind.name);
+      const PictureCheck picture = CheckPicture(file, start + 0.5, join.shown / 1.5);
+      // Within 1 % of the frame: no bars where the shapes agree, and bars of the right size.
+      EXPECT_NEAR(picture.contentWidth, ContentWidth(kind.shape, join.shown, 720), 7.2);
+      EXPECT_NEAR(picture.contentHeight, ContentHeight(kind.shape, join.shown, 480), 4.8);
+      EXPECT_NEAR(picture.circleShape, 1.0, 0.05);
+      EXPECT_TRUE(picture.markTopLeft);
+      start += Length(i);
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/JobCommands.h"
 #include "tests/encoder/ClipKit.h"
 #include "tests/support/Clips.h"
 #include "tests/support/TempAppDir.h"
@@ -21,21 +22,6 @@ namespace vuvide::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The reason the job engine shows: the last non-empty line without "Pos:", lines being
-// split at "\n" and "\r".
-std::string Reason(const std::string& output) {
-  std::string last, line;
-  for (const char c : output + "\n") {
-    if (c == '\n' || c == '\r') {
-      if (!line.empty() && line.find("Pos:") == std::string::npos) last = line;
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  return last;
-}
 
 // The text after the last line end must be empty: nothing follows the reason.
 bool EndsWithTheReason(const std::string& output, const std::string& reason) {
@@ -60,6 +46,17 @@ class EncoderProcess : public ::testing::Test {
     RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i sine=duration=1 " + ShellQuote(song_));
     text_ = dir_ + "in/notes.avi";
     std::ofstream(text_) << "These are not pictures.\n";
+    // The first half of a 10 s MP4 whose header (at the front) declares all of it, as a
+    // download or copy that stopped halfway leaves it: cut where the picture at 5 s starts.
+    ClipSpec whole;
+    whole.seconds = 10;
+    whole.audio = false;
+    whole.extraArgs = "-c:v mpeg4 -q:v 5 -movflags +faststart";
+    const std::string full = MakeClip(dir_ + "in/whole.mp4", whole);
+    cut_ = dir_ + "in/cut.mp4";
+    RunCommand("head -c \"$(ffprobe -v error -show_entries packet=pts_time,pos -of csv=p=0 " +
+               ShellQuote(full) + " | awk -F, '$1 >= 5 { print $2; exit }')\" " + ShellQuote(full) +
+               " > " + ShellQuote(cut_));
   }
   static void TearDownTestSuite() {
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
@@ -80,12 +77,12 @@ class EncoderProcess : public ::testing::Test {
     return names;
   }
 
-  static std::string dir_, clip_, long_, song_, text_;
+  static std::string dir_, clip_, long_, song_, text_, cut_;
   std::string out_;
 };
 
 std::string EncoderProcess::dir_, EncoderProcess::clip_, EncoderProcess::long_,
-    EncoderProcess::song_, EncoderProcess::text_;
+    EncoderProcess::song_, EncoderProcess::text_, EncoderProcess::cut_;
 
 const char* kJoin =
     "-ovc lavc -lavcopts vcodec=mpeg4:vbitrate=800:mbd=2:autoaspect -oac lavc -lavcopts "
@@ -131,6 +128,10 @@ TEST_F(EncoderProcess, FailuresNameTheFileAndLeaveNothingBehind) {
        "\"" + song_ + "\" has no video to convert"},
       {"not a media file", ConversionArgs(text_, avi, "320:240"), 2,
        "Cannot read \"" + text_ + "\": Invalid data found when processing input"},
+      {"a file cut off halfway", ConversionArgs(cut_, avi, "320:240"), 2,
+       "Cannot read \"" + cut_ +
+           "\": it ends after 5.0 s of its 10.0 s; the file is cut off or "
+           "damaged"},
       {"a missing second input of a join", JoinArgs({clip_, dir_ + "in/1.avi"}, avi, kJoin), 2,
        "Cannot read \"" + dir_ + "in/1.avi\": No such file or directory"},
       {"unknown option", JoinArgs({clip_}, avi, std::string(kJoin) + " -bogus 1"), 1,
@@ -158,7 +159,7 @@ TEST_F(EncoderProcess, FailuresNameTheFileAndLeaveNothingBehind) {
     std::ofstream(out_ + "out.avi") << "an older file";
     std::string log;
     EXPECT_EQ(RunAsapi(c.args, &log), c.code) << log;
-    EXPECT_EQ(Reason(log), c.reason);
+    EXPECT_EQ(LastReasonLine(log), c.reason);
     EXPECT_TRUE(EndsWithTheReason(log, c.reason)) << log;
     EXPECT_EQ(OutFolder(), std::vector<std::string>{"out.avi"});
     std::ifstream kept(out_ + "out.avi");
@@ -174,7 +175,7 @@ TEST_F(EncoderProcess, AnUnwritableFolderIsNamedWithTheSystemsReason) {
   std::string log;
   EXPECT_EQ(RunAsapi(ConversionArgs(clip_, out_ + "0.avi", "320:240"), &log), 3);
   fs::permissions(out_, fs::perms::owner_all);
-  EXPECT_EQ(Reason(log), "Cannot write \"" + out_ + "0.avi\": Permission denied");
+  EXPECT_EQ(LastReasonLine(log), "Cannot write \"" + out_ + "0.avi\": Permission denied");
   EXPECT_TRUE(OutFolder().empty());
 }
 
@@ -186,7 +187,7 @@ TEST_F(EncoderProcess, AFailedWriteNamesTheSystemsReasonAndKeepsTheOldOutput) {
   for (const auto& arg : JoinArgs({long_}, output, kJoin)) command += " " + ShellQuote(arg);
   std::string log;
   EXPECT_EQ(RunCommandStatus(command + " 2>&1", &log), 3) << log;
-  EXPECT_EQ(Reason(log), "Cannot write \"" + output + "\": File too large");
+  EXPECT_EQ(LastReasonLine(log), "Cannot write \"" + output + "\": File too large");
   EXPECT_EQ(OutFolder(), std::vector<std::string>{"joined.avi"});
   std::ifstream kept(output);
   std::string text;

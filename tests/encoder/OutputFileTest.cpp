@@ -1,5 +1,6 @@
 // The output's file: nothing under the output's name until the run is complete, an existing
 // output replaced in one step, and no partial file left by a failure or a stop.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -47,9 +48,19 @@ TEST(PartialOutputPath, LiesBesideTheOutputHidden) {
   EXPECT_EQ(PartialOutputPath("joined.mp4"), ".joined.mp4.part");
 }
 
+// Whether the folder's file system makes unnamed files (overlayfs before Linux 6.6 and
+// NFS do not); asked of the system itself, not of the code under test.
+bool MakesUnnamedFiles(const fs::path& folder) {
+  const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
 TEST_F(OutputFileTest, HasNoNameUntilCommittedAndThenReplacesTheOldFile) {
   const std::string path = (dir_ / "out.avi").string();
   std::ofstream(path) << "old";
+  if (!MakesUnnamedFiles(dir_)) GTEST_SKIP() << "the temp folder's file system has no O_TMPFILE";
   {
     OutputFile file(path);
     EXPECT_FALSE(file.named());
@@ -64,7 +75,9 @@ TEST_F(OutputFileTest, HasNoNameUntilCommittedAndThenReplacesTheOldFile) {
 
 TEST_F(OutputFileTest, LeavesNothingWhenNotCommitted) {
   const std::string path = (dir_ / "out.avi").string();
-  for (const bool unnamed : {true, false}) {
+  for (const bool unnamed : {false, true}) {
+    if (unnamed && !MakesUnnamedFiles(dir_))
+      GTEST_SKIP() << "the temp folder's file system has no O_TMPFILE";
     {
       OutputFile file(path, unnamed);
       Write(file, "partial");

@@ -5,6 +5,7 @@ extern "C" {
 #include <libavutil/display.h>
 }
 
+#include "encoder/Output.h"
 #include "encoder/Picture.h"
 
 namespace vuvide::encoder {
@@ -60,6 +61,46 @@ TEST(FitPicture, KeepsTheShownShapeWithBlackBars) {
        {640, 480, 0, 0}},
   };
   for (const Case& c : cases) EXPECT_EQ(FitPicture(c.source, c.target), c.place) << c.what;
+}
+
+// The pixel shape of the output frame: square unless the join chose an aspect; an
+// intermediate carries its input's shown aspect in its pixels instead of black bars, so
+// that the join fits the picture only once.
+TEST(PictureFor, ShapesThePixelsForTheShownAspect) {
+  Request conversion;
+  conversion.width = 720;
+  conversion.height = 480;
+  Request join = conversion;
+  join.videoCodec = "mpeg2video";
+  Request wide = join;
+  wide.aspect = Ratio{16, 9};
+  struct Case {
+    const char* what;
+    const Request& request;
+    Ratio sourceAspect;
+    Ratio pixels;
+  };
+  const Case cases[] = {
+      {"16:9 input to an intermediate", conversion, {1920, 1080}, {32, 27}},
+      {"4:3 input to an intermediate", conversion, {640, 480}, {8, 9}},
+      {"portrait input to an intermediate", conversion, {1080, 1920}, {3, 8}},
+      {"an odd shape, in terms MPEG-4 can store", conversion, {1000, 541}, {191, 155}},
+      {"a join without an aspect: square", join, {1920, 1080}, {1, 1}},
+      {"a join shown at 16:9", wide, {640, 480}, {32, 27}},
+  };
+  for (const Case& c : cases) {
+    const PictureTarget target = PictureFor(c.request, "avi", 1920, 1080, c.sourceAspect);
+    EXPECT_EQ(target.pixelAspect, c.pixels) << c.what;
+    EXPECT_EQ(target.width, 720) << c.what;
+    EXPECT_EQ(target.height, 480) << c.what;
+    EXPECT_LE(std::max(target.pixelAspect.num, target.pixelAspect.den), 255) << c.what;
+    // An input of that shape fills the intermediate's frame.
+    if (c.request.intermediate()) {
+      PictureSource source =
+          Stored(static_cast<int>(c.sourceAspect.num), static_cast<int>(c.sourceAspect.den));
+      EXPECT_EQ(FitPicture(source, target), (Placement{720, 480, 0, 0})) << c.what;
+    }
+  }
 }
 
 TEST(PictureFilters, ChainsTheStepsInTheirOrder) {
