@@ -55,6 +55,9 @@ void CheckProfileFile(const std::string& path) {
   if (content.find('\0') != std::string::npos) NoProfile(path, "it is not a text file");
 }
 
+// One setting section as a load puts it into its chooser: Items captions (missing ones
+// empty), the choice Index selected when it lies in range (else none) and the selected
+// caption as the text. Malformed Items and Index read as 0 and -1.
 ChooserState ReadSetting(const IniSnapshot& ini, const std::string& path, Setting setting) {
   const std::string section = InfoOf(setting).section;
   ChooserState state;
@@ -83,10 +86,6 @@ ProfileContents ReadProfile(const std::string& path) {
     contents.settings[static_cast<std::size_t>(info.setting)] =
         ReadSetting(ini, path, info.setting);
   return contents;
-}
-
-ChooserState ReadProfileSetting(const std::string& profilePath, Setting setting) {
-  return ReadSetting(IniSnapshot(profilePath), profilePath, setting);
 }
 
 std::string ReadSettingDescription(const std::string& profilePath, Setting setting) {

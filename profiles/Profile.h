@@ -79,11 +79,6 @@ inline constexpr int kMaxProfileChoices = 1000;
 // with a message naming the file and the fault; nothing is half read then.
 ProfileContents ReadProfile(const std::string& path);
 
-// One setting section as a profile load puts it into its chooser: Items captions
-// (missing ones empty), the choice Index selected when it lies in range (else none) and
-// the selected caption as the text. Malformed Items and Index read as 0 and -1.
-ChooserState ReadProfileSetting(const std::string& profilePath, Setting setting);
-
 // The "Description" line of the setting's section; empty when missing.
 std::string ReadSettingDescription(const std::string& profilePath, Setting setting);
 

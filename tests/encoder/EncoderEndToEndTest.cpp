@@ -343,8 +343,7 @@ TEST_F(EncoderEndToEnd, DiscProfilesGiveWhatTheirNamesPromise) {
     SCOPED_TRACE(disc.profile);
     const std::string profile = SourceDir() + "/profiles/shipped/" + disc.profile + ".bpf";
     OutputSelection selection;
-    for (const auto& info : Settings())
-      selection[info.setting] = ReadProfileSetting(profile, info.setting);
+    selection.choosers = ReadProfile(profile).settings;
     std::string options = BuildJoinOptions(selection, profile);
     // A small frame keeps the test quick; the rest is as shipped.
     options.replace(options.find("scale="),

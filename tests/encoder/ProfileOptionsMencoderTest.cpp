@@ -39,8 +39,7 @@ Mencoder RunMencoder(const std::string& input, const std::string& options) {
 // profile (the -lameopts value means the same whatever comes with it).
 std::set<std::string> OptionLines(const std::string& profile, std::set<std::string>& lameSeen) {
   OutputSelection loaded;
-  for (const auto& info : Settings())
-    loaded[info.setting] = ReadProfileSetting(profile, info.setting);
+  loaded.choosers = ReadProfile(profile).settings;
   auto choose = [&profile](OutputSelection& selection, Setting setting, size_t k) {
     const auto& choices = selection[setting].choices;
     if (choices.empty()) return std::string();
