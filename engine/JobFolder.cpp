@@ -27,15 +27,26 @@ int OpenFolder(const std::string& path) {
   return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// A job folder of an earlier job that is gone: no job holds its lock, and it has not
-// changed for a while.
+// True when neither the folder nor a file in it has changed for a while (a file being
+// written changes its own time, not the folder's).
+bool Untouched(const fs::path& folder) {
+  const auto recent = fs::file_time_type::clock::now() - kStaleAge;
+  std::error_code error;
+  if (fs::last_write_time(folder, error) > recent || error) return false;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code unknown;
+    if (it->last_write_time(unknown) > recent || unknown) return false;
+  }
+  return !error;
+}
+
+// A job folder of an earlier job that is gone: no job holds its lock, and nothing in it
+// has changed for a while.
 bool Abandoned(const fs::directory_entry& entry) {
   std::error_code error;
-  if (!IsJobFolderName(entry.path().filename().string()) || !entry.is_directory(error) ||
-      entry.is_symlink(error))
+  if (!IsJobFolderName(entry.path().filename().string()) || entry.is_symlink(error) ||
+      !entry.is_directory(error) || !Untouched(entry.path()))
     return false;
-  const auto changed = entry.last_write_time(error);
-  if (error || fs::file_time_type::clock::now() - changed < kStaleAge) return false;
   const int folder = OpenFolder(entry.path().string());
   if (folder < 0) return false;
   const bool unheld = ::flock(folder, LOCK_EX | LOCK_NB) == 0;

@@ -428,21 +428,26 @@ TEST_F(JobEngineTest, IntermediatesLiveInTheJobsOwnFolderBesideTheUsersFiles) {
 
 TEST_F(JobEngineTest, FoldersOfJobsThatNeverEndedGoWhenTheNextJobStarts) {
   const std::string temp = root + "temp/";
+  const auto fiveMinutesAgo = fs::file_time_type::clock::now() - std::chrono::minutes(5);
   const auto plant = [&](const std::string& name, bool old) {
     fs::create_directories(temp + name);
     std::ofstream(temp + name + "/0.avi") << "an intermediate";
-    if (old)
-      fs::last_write_time(temp + name, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    if (!old) return;
+    fs::last_write_time(temp + name + "/0.avi", fiveMinutesAgo);
+    fs::last_write_time(temp + name, fiveMinutesAgo);
   };
   plant("vuvide-Crash1", true);   // its job died with the program
   plant("vuvide-Held12", true);   // the job of another copy, still running
   plant("vuvide-Young1", false);  // just made by a copy that has not locked it yet
   plant("vuvide-user", true);     // the user's, named otherwise
+  // A long conversion of a copy whose lock could not be had: its file is being written.
+  plant("vuvide-Busy12", true);
+  std::ofstream(temp + "vuvide-Busy12/0.avi", std::ios::app) << " and more";
+  fs::last_write_time(temp + "vuvide-Busy12", fiveMinutesAgo);
   fs::create_directories(root + "elsewhere");
   std::ofstream(root + "elsewhere/keep.avi") << "the user's";
   fs::create_directory_symlink(root + "elsewhere", temp + "vuvide-Link12");
-  fs::last_write_time(root + "elsewhere",
-                      fs::file_time_type::clock::now() - std::chrono::minutes(5));
+  fs::last_write_time(root + "elsewhere", fiveMinutesAgo);
   const int held = ::open((temp + "vuvide-Held12").c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
 
@@ -452,8 +457,9 @@ TEST_F(JobEngineTest, FoldersOfJobsThatNeverEndedGoWhenTheNextJobStarts) {
 
   ASSERT_EQ(seen.messages.size(), 1u);
   EXPECT_EQ(seen.messages[0].text, "The joining is completed successfully.");
-  EXPECT_EQ(Names(temp), (std::vector<std::string>{"vuvide-Held12/", "vuvide-Link12/",
-                                                   "vuvide-Young1/", "vuvide-user/"}));
+  EXPECT_EQ(Names(temp),
+            (std::vector<std::string>{"vuvide-Busy12/", "vuvide-Held12/", "vuvide-Link12/",
+                                      "vuvide-Young1/", "vuvide-user/"}));
   EXPECT_EQ(ReadFile(root + "elsewhere/keep.avi"), "the user's");
   EXPECT_EQ(ReadFile(temp + "vuvide-Held12/0.avi"), "an intermediate");
 }
