@@ -6,10 +6,10 @@
 #include <QPushButton>
 
 #include "about/LinkAccessible.h"
-#include "about/ProgramInfo.h"
 #include "app/MainForm.h"
-#include "app/Skin.h"
+#include "core/ProgramInfo.h"
 #include "platform/Guarded.h"
+#include "widgets/Skin.h"
 
 namespace vuvide {
 

@@ -2,7 +2,7 @@
 // The About box: product name, version, copyright and the maker's links.
 #include <QLabel>
 
-#include "app/ProgramDialog.h"
+#include "widgets/ProgramDialog.h"
 
 class QPushButton;
 

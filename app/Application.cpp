@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "about/ProgramInfo.h"
+#include "core/ProgramInfo.h"
 
 namespace vuvide {
 

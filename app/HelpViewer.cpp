@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/AppLocations.h"
+#include "core/AppLocations.h"
 
 namespace vuvide {
 namespace {

@@ -23,19 +23,19 @@
 #include <QVBoxLayout>
 
 #include "about/AboutForm.h"
-#include "app/AppLocations.h"
-#include "app/Extensions.h"
-#include "app/PathRoutines.h"
-#include "app/PictureButton.h"
-#include "app/UserFolders.h"
+#include "core/AppLocations.h"
+#include "core/Extensions.h"
+#include "core/IniFile.h"
+#include "core/PathRoutines.h"
+#include "core/Preferences.h"
+#include "core/UserFolders.h"
 #include "engine/Job.h"
 #include "engine/ProcessRunner.h"
 #include "platform/Guarded.h"
-#include "prefs/IniFile.h"
-#include "prefs/Preferences.h"
 #include "prefs/SettingForm.h"
 #include "profiles/OutputSettingsForm.h"
 #include "tasks/TaskModel.h"
+#include "widgets/PictureButton.h"
 
 namespace vuvide {
 namespace {

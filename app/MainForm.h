@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "about/ProgramInfo.h"
+#include "core/ProgramInfo.h"
 #include "engine/EncoderRunner.h"
 #include "engine/JobPlan.h"
 #include "platform/Shell.h"

@@ -6,13 +6,13 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "app/AppLocations.h"
 #include "app/HelpViewer.h"
 #include "app/MainForm.h"
-#include "app/PathRoutines.h"
-#include "app/PictureButton.h"
-#include "app/Skin.h"
+#include "core/AppLocations.h"
+#include "core/PathRoutines.h"
 #include "platform/Guarded.h"
+#include "widgets/PictureButton.h"
+#include "widgets/Skin.h"
 
 namespace vuvide {
 

@@ -13,17 +13,17 @@
 #include <QTreeView>
 
 #include "about/AboutForm.h"
-#include "about/ProgramInfo.h"
 #include "app/MainForm.h"
-#include "app/PathElision.h"
 #include "app/Shortcuts.h"
-#include "app/Skin.h"
+#include "core/ProgramInfo.h"
 #include "engine/Job.h"
 #include "platform/Guarded.h"
 #include "prefs/SettingForm.h"
 #include "profiles/OutputSettingsForm.h"
 #include "tasks/TaskModel.h"
 #include "tasks/TaskSummary.h"
+#include "widgets/PathElision.h"
+#include "widgets/Skin.h"
 
 namespace vuvide {
 

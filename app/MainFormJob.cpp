@@ -11,10 +11,9 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include "app/AppLocations.h"
 #include "app/MainForm.h"
-#include "app/PathRoutines.h"
-#include "app/PictureButton.h"
+#include "core/AppLocations.h"
+#include "core/PathRoutines.h"
 #include "engine/Job.h"
 #include "engine/JobCommands.h"
 #include "engine/OutputSafety.h"
@@ -23,6 +22,7 @@
 #include "prefs/SettingForm.h"
 #include "profiles/OutputSettingsForm.h"
 #include "tasks/TaskModel.h"
+#include "widgets/PictureButton.h"
 
 namespace vuvide {
 namespace {

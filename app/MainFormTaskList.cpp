@@ -17,10 +17,10 @@
 #include <system_error>
 #include <vector>
 
-#include "app/Extensions.h"
-#include "app/Failure.h"
 #include "app/MainForm.h"
-#include "app/PathRoutines.h"
+#include "core/Extensions.h"
+#include "core/Failure.h"
+#include "core/PathRoutines.h"
 #include "platform/Guarded.h"
 #include "tasks/MediaProbe.h"
 #include "tasks/SkippedFiles.h"

@@ -9,13 +9,13 @@
 #include "about/AboutForm.h"
 #include "app/Application.h"
 #include "app/MainForm.h"
-#include "app/PathRoutines.h"
 #include "app/QuitSignals.h"
-#include "app/Skin.h"
+#include "core/PathRoutines.h"
 #include "platform/Guarded.h"
 #include "platform/QtShell.h"
 #include "prefs/SettingForm.h"
 #include "profiles/OutputSettingsForm.h"
+#include "widgets/Skin.h"
 
 namespace vuvide {
 

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/PartialOutput.h"
 #include "encoder/Failure.h"
-#include "encoder/PartialOutput.h"
 
 namespace vuvide::encoder {
 namespace {

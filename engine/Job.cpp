@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/PathRoutines.h"
-#include "encoder/PartialOutput.h"
+#include "core/PartialOutput.h"
+#include "core/PathRoutines.h"
 #include "engine/CommandLine.h"
 #include "engine/JobCommands.h"
 #include "engine/OutputSafety.h"

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "app/AppLocations.h"
-#include "app/PathRoutines.h"
+#include "core/AppLocations.h"
+#include "core/PathRoutines.h"
 #include "engine/CommandLine.h"
 
 namespace vuvide {

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/PathRoutines.h"
+#include "core/PathRoutines.h"
 
 namespace vuvide {
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <vector>
 
-#include "app/PathRoutines.h"
+#include "core/PathRoutines.h"
 
 namespace vuvide {
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "about/ProgramInfo.h"
+#include "core/ProgramInfo.h"
 
 namespace vuvide {
 namespace {

@@ -10,7 +10,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include "about/ProgramInfo.h"
+#include "core/ProgramInfo.h"
 #include "platform/DesktopNotifier.h"
 
 namespace vuvide {

@@ -2,8 +2,8 @@
 
 #include <QFileInfo>
 
-#include "about/ProgramInfo.h"
-#include "app/Failure.h"
+#include "core/Failure.h"
+#include "core/ProgramInfo.h"
 
 namespace vuvide {
 

@@ -12,12 +12,12 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "app/Failure.h"
 #include "app/MainForm.h"
-#include "app/PathRoutines.h"
-#include "app/Skin.h"
+#include "core/Failure.h"
+#include "core/PathRoutines.h"
+#include "core/Preferences.h"
 #include "platform/Guarded.h"
-#include "prefs/Preferences.h"
+#include "widgets/Skin.h"
 
 namespace vuvide {
 namespace {

@@ -2,8 +2,8 @@
 // The Settings dialog: default output file, temp folder, completion actions and the
 // overwrite choice. Its controls hold these values while the program runs; others read
 // them as a record (ShownValues()), and they reach "Preferences.ini" only through OK.
-#include "app/ProgramDialog.h"
-#include "prefs/SettingsFile.h"
+#include "core/SettingsFile.h"
+#include "widgets/ProgramDialog.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -12,7 +12,7 @@
 #include <QRadioButton>
 
 #include "app/MainForm.h"
-#include "app/PathRoutines.h"
+#include "core/PathRoutines.h"
 #include "platform/Guarded.h"
 #include "profiles/OptionBuilder.h"
 

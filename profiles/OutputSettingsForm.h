@@ -10,8 +10,8 @@
 #include <array>
 #include <string>
 
-#include "app/ProgramDialog.h"
 #include "profiles/Profile.h"
+#include "widgets/ProgramDialog.h"
 
 class QComboBox;
 class QGroupBox;

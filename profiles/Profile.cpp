@@ -5,8 +5,8 @@
 #include <fstream>
 #include <limits>
 
-#include "app/Failure.h"
-#include "prefs/IniFile.h"
+#include "core/Failure.h"
+#include "core/IniFile.h"
 
 namespace vuvide {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/Failure.h"
+#include "core/Failure.h"
 #include "tasks/TimeText.h"
 #include "tasks/Utf8.h"
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/Failure.h"
+#include "core/Failure.h"
 #include "tasks/Utf8.h"
 
 namespace vuvide {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "app/PathRoutines.h"
+#include "core/PathRoutines.h"
 #include "tasks/TimeText.h"
 
 namespace vuvide {

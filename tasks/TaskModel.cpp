@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/Failure.h"
+#include "core/Failure.h"
 #include "tasks/TaskList.h"
 #include "tasks/TimeText.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "about/AboutForm.h"
-#include "about/ProgramInfo.h"
+#include "core/ProgramInfo.h"
 #include "tests/support/GuiTest.h"
 
 namespace vuvide::test {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/Extensions.h"
+#include "core/Extensions.h"
 #include "tests/support/Clips.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempAppDir.h"

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/Skin.h"
 #include "tests/support/GuiTest.h"
+#include "widgets/Skin.h"
 
 namespace vuvide::test {
 namespace {

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "app/PictureButton.h"
 #include "app/Shortcuts.h"
-#include "app/Skin.h"
-#include "prefs/IniFile.h"
+#include "core/IniFile.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ReadFile.h"
+#include "widgets/PictureButton.h"
+#include "widgets/Skin.h"
 
 namespace vuvide::test {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "app/Application.h"
-#include "app/PathRoutines.h"
 #include "app/Program.h"
 #include "app/QuitSignals.h"
+#include "core/PathRoutines.h"
 #include "tasks/TaskModel.h"
 #include "tests/support/FormControls.h"
 #include "tests/support/ScriptedShell.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "prefs/IniFile.h"
+#include "core/IniFile.h"
 #include "tests/engine/FakeEncoderScript.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempAppDir.h"

@@ -13,14 +13,14 @@
 #include <filesystem>
 
 #include "about/AboutForm.h"
-#include "app/Failure.h"
-#include "app/PictureButton.h"
+#include "core/Failure.h"
+#include "core/IniFile.h"
 #include "platform/Guarded.h"
 #include "platform/QtShell.h"
-#include "prefs/IniFile.h"
 #include "prefs/SettingForm.h"
 #include "profiles/OutputSettingsForm.h"
 #include "tests/support/GuiTest.h"
+#include "widgets/PictureButton.h"
 
 namespace vuvide::test {
 namespace {

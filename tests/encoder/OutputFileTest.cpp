@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/PartialOutput.h"
 #include "encoder/Failure.h"
 #include "encoder/OutputFile.h"
-#include "encoder/PartialOutput.h"
 #include "tests/support/ReadFile.h"
 
 namespace vuvide::encoder {

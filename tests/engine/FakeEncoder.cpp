@@ -33,7 +33,7 @@
 #include <thread>
 #include <vector>
 
-#include "encoder/PartialOutput.h"
+#include "core/PartialOutput.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
       std::error_code ignored;
       fs::remove(folder / rest, ignored);
     } else if (command == "output") {
-      std::ofstream(vuvide::encoder::PartialOutputPath(output), std::ios::binary) << "fake encoder output\n";
+      std::ofstream(vuvide::encoder::PartialOutputPath(output), std::ios::binary)
+          << "fake encoder output\n";
       fs::rename(vuvide::encoder::PartialOutputPath(output), output);
     } else if (command == "partial") {
       std::ofstream(vuvide::encoder::PartialOutputPath(output), std::ios::binary)

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <map>
 
-#include "encoder/PartialOutput.h"
+#include "core/PartialOutput.h"
 #include "engine/Job.h"
 #include "engine/JobCommands.h"
 #include "engine/JobLog.h"

@@ -13,7 +13,6 @@
 #include <QTreeWidget>
 #include <filesystem>
 
-#include "app/PictureButton.h"
 #include "engine/CommandLine.h"
 #include "engine/JobCommands.h"
 #include "prefs/SettingForm.h"
@@ -21,6 +20,7 @@
 #include "tests/engine/FakeEncoderScript.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ReadFile.h"
+#include "widgets/PictureButton.h"
 
 namespace vuvide::test {
 namespace {

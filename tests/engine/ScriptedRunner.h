@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "encoder/PartialOutput.h"
+#include "core/PartialOutput.h"
 #include "engine/EncoderRunner.h"
 
 namespace vuvide::test {

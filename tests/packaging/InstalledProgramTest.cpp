@@ -18,7 +18,7 @@
 #include <set>
 
 #include "app/Application.h"
-#include "prefs/IniFile.h"
+#include "core/IniFile.h"
 #include "prefs/SettingForm.h"
 #include "profiles/OutputSettingsForm.h"
 #include "tests/support/Clips.h"

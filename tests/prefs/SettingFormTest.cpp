@@ -15,7 +15,7 @@
 #include <sstream>
 #include <vector>
 
-#include "prefs/IniFile.h"
+#include "core/IniFile.h"
 #include "prefs/SettingForm.h"
 #include "tests/support/GuiTest.h"
 

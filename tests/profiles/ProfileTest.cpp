@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <set>
 
-#include "app/Extensions.h"
-#include "app/Failure.h"
-#include "prefs/IniFile.h"
+#include "core/Extensions.h"
+#include "core/Failure.h"
+#include "core/IniFile.h"
 #include "profiles/Profile.h"
 #include "tests/profiles/ExampleProfile.h"
 #include "tests/support/TempAppDir.h"

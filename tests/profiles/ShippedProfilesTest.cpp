@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <map>
 
-#include "app/PathRoutines.h"
+#include "core/PathRoutines.h"
 #include "profiles/OutputSettingsForm.h"
 #include "tests/encoder/ClipKit.h"
 #include "tests/support/Clips.h"

@@ -21,9 +21,9 @@
 
 #include "about/AboutForm.h"
 #include "app/MainForm.h"
-#include "app/PictureButton.h"
 #include "prefs/SettingForm.h"
 #include "profiles/OutputSettingsForm.h"
+#include "widgets/PictureButton.h"
 
 namespace vuvide::test {
 

@@ -4,7 +4,7 @@
 #include <clocale>
 
 #include "app/Application.h"
-#include "app/Skin.h"
+#include "widgets/Skin.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM",

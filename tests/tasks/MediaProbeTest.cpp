@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Failure.h"
+#include "core/Failure.h"
 #include "tasks/MediaProbe.h"
 #include "tasks/TimeText.h"
 #include "tests/support/Clips.h"

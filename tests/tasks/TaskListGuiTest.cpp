@@ -17,10 +17,10 @@
 #include <fstream>
 #include <functional>
 
-#include "app/Failure.h"
-#include "app/PathElision.h"
+#include "core/Failure.h"
 #include "tests/support/Clips.h"
 #include "tests/support/GuiTest.h"
+#include "widgets/PathElision.h"
 
 namespace vuvide::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Extensions.h"
+#include "core/Extensions.h"
 #include "tasks/SkippedFiles.h"
 #include "tasks/TaskList.h"
 #include "tasks/TaskSummary.h"

@@ -1,4 +1,4 @@
-#include "app/ProgramDialog.h"
+#include "widgets/ProgramDialog.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>

@@ -1,4 +1,4 @@
-#include "app/PathRoutines.h"
+#include "core/PathRoutines.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "about/ProgramInfo.h"
-#include "app/Extensions.h"
-#include "app/Failure.h"
-#include "app/PathRoutines.h"
-#include "app/UserFolders.h"
+#include "core/Extensions.h"
+#include "core/Failure.h"
+#include "core/PathRoutines.h"
+#include "core/ProgramInfo.h"
+#include "core/UserFolders.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempAppDir.h"
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Failure.h"
-#include "prefs/IniFile.h"
+#include "core/Failure.h"
+#include "core/IniFile.h"
 #include "tests/support/TempAppDir.h"
 
 namespace vuvide {

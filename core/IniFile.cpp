@@ -1,4 +1,4 @@
-#include "prefs/IniFile.h"
+#include "core/IniFile.h"
 
 // 8-bit texts throughout: no wide-character conversion is needed.
 #define SI_NO_CONVERSION
@@ -12,8 +12,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Failure.h"
-#include "app/PathRoutines.h"
+#include "core/Failure.h"
+#include "core/PathRoutines.h"
 
 namespace vuvide {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/Skin.h"
+#include "widgets/Skin.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -14,7 +14,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "about/ProgramInfo.h"
+#include "core/ProgramInfo.h"
 
 // Registers the compiled resource file. Q_INIT_RESOURCE must stand outside any
 // namespace; the resources sit in a static library, whose unreferenced objects the

@@ -1,9 +1,9 @@
-#include "prefs/SettingsFile.h"
+#include "core/SettingsFile.h"
 
-#include "app/AppLocations.h"
-#include "app/PathRoutines.h"
-#include "prefs/IniFile.h"
-#include "prefs/Preferences.h"
+#include "core/AppLocations.h"
+#include "core/IniFile.h"
+#include "core/PathRoutines.h"
+#include "core/Preferences.h"
 
 namespace vuvide {
 namespace {

@@ -6,12 +6,12 @@
 
 #include <filesystem>
 
-#include "app/AppLocations.h"
-#include "app/Failure.h"
+#include "core/AppLocations.h"
+#include "core/Failure.h"
+#include "core/IniFile.h"
+#include "core/Preferences.h"
+#include "core/SettingsFile.h"
 #include "engine/JobCommands.h"
-#include "prefs/IniFile.h"
-#include "prefs/Preferences.h"
-#include "prefs/SettingsFile.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempAppDir.h"

@@ -1,4 +1,4 @@
-#include "about/ProgramInfo.h"
+#include "core/ProgramInfo.h"
 
 namespace vuvide {
 

@@ -1,10 +1,10 @@
-#include "app/PathElision.h"
+#include "widgets/PathElision.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QStyle>
 
-#include "app/PathRoutines.h"
+#include "core/PathRoutines.h"
 
 namespace vuvide {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/Extensions.h"
+#include "core/Extensions.h"
 
 #include <algorithm>
 

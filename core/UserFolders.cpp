@@ -1,11 +1,11 @@
-#include "app/UserFolders.h"
+#include "core/UserFolders.h"
 
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "app/PathRoutines.h"
+#include "core/PathRoutines.h"
 
 namespace vuvide {
 namespace {

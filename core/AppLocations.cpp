@@ -1,4 +1,4 @@
-#include "app/AppLocations.h"
+#include "core/AppLocations.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,11 +10,11 @@
 #include <optional>
 #include <sstream>
 
-#include "app/Failure.h"
-#include "app/PathRoutines.h"
-#include "app/UserFolders.h"
-#include "prefs/IniFile.h"
-#include "prefs/Preferences.h"
+#include "core/Failure.h"
+#include "core/IniFile.h"
+#include "core/PathRoutines.h"
+#include "core/Preferences.h"
+#include "core/UserFolders.h"
 
 namespace vuvide {
 namespace {
