@@ -1,15 +1,12 @@
 #include "encoder/Output.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
 
 #include "encoder/Failure.h"
-#include "encoder/ProgramStream.h"
+#include "encoder/Muxer.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -82,113 +79,6 @@ PictureTarget PictureFor(const Request& request, const std::string& container, i
   }
   return target;
 }
-
-// libavformat writing into the OutputFile's descriptor.
-class Output::Muxer {
- public:
-  Muxer(const std::string& container, OutputFile& file) : file_(file) {
-    ClearLibraryReason();
-    const int error = avformat_alloc_output_context2(&context, nullptr, container.c_str(), nullptr);
-    if (error < 0 || !context) EncodeFailure(file.path(), LibraryReason(error));
-    constexpr int kBuffer = 1 << 18;
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kBuffer));
-    io_ = avio_alloc_context(buffer, kBuffer, 1, this, Read, Write, Seek);
-    if (!buffer || !io_) throw std::bad_alloc();
-    context->pb = io_;
-    context->flags |= AVFMT_FLAG_CUSTOM_IO;
-  }
-  ~Muxer() {
-    if (io_) av_freep(&io_->buffer);
-    avio_context_free(&io_);
-    avformat_free_context(context);
-  }
-  Muxer(const Muxer&) = delete;
-  Muxer& operator=(const Muxer&) = delete;
-
-  // A failed write names the system's reason ("No space left on device").
-  [[noreturn]] void Fail(int error) {
-    OutputFailure(file_.path(), writeError_ ? std::strerror(writeError_) : LibraryReason(error));
-  }
-
-  // Corrects the program streams' audio timestamps on their way out (see ProgramStream.h).
-  void CorrectProgramStream() { fix_ = std::make_unique<ProgramStreamFix>(); }
-  void AddAudioFrame(size_t size) {
-    if (fix_) fix_->AddAudioFrame(size);
-  }
-  // Writes what the correction held back, after the trailer.
-  void Flush() {
-    if (!fix_) return;
-    std::string rest;
-    fix_->Finish(rest);
-    if (!WriteAll(reinterpret_cast<const uint8_t*>(rest.data()), rest.size()))
-      Fail(AVERROR(writeError_));
-  }
-
-  // Bytes written so far; the whole file once the trailer is written.
-  int64_t bytes() const {
-    struct stat info {};
-    if (finished && fstat(file_.fd(), &info) == 0) return info.st_size;
-    return io_ ? avio_tell(io_) : 0;
-  }
-
-  bool finished = false;
-
-  AVFormatContext* context = nullptr;
-
- private:
-  bool WriteAll(const uint8_t* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-      const ssize_t n = write(file_.fd(), data + done, size - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        writeError_ = n < 0 ? errno : ENOSPC;
-        return false;
-      }
-      done += static_cast<size_t>(n);
-    }
-    return true;
-  }
-  static int Write(void* opaque, uint8_t* data, int size) {
-    auto* self = static_cast<Muxer*>(opaque);
-    bool written = false;
-    if (self->fix_) {
-      std::string ready;
-      self->fix_->Feed(data, static_cast<size_t>(size), ready);
-      written = self->WriteAll(reinterpret_cast<const uint8_t*>(ready.data()), ready.size());
-    } else {
-      written = self->WriteAll(data, static_cast<size_t>(size));
-    }
-    return written ? size : AVERROR(self->writeError_);
-  }
-  static int Read(void* opaque, uint8_t* data, int size) {
-    auto* self = static_cast<Muxer*>(opaque);
-    const ssize_t n = read(self->file_.fd(), data, static_cast<size_t>(size));
-    if (n < 0) return AVERROR(errno);
-    return n == 0 ? AVERROR_EOF : static_cast<int>(n);
-  }
-  static int64_t Seek(void* opaque, int64_t offset, int whence) {
-    auto* self = static_cast<Muxer*>(opaque);
-    if (whence & AVSEEK_SIZE) {
-      struct stat info {};
-      return fstat(self->file_.fd(), &info) == 0 ? info.st_size : AVERROR(errno);
-    }
-    if (self->fix_) {
-      // Nothing held back may land at another place.
-      std::string rest;
-      self->fix_->Finish(rest);
-      if (!self->WriteAll(reinterpret_cast<const uint8_t*>(rest.data()), rest.size()))
-        return AVERROR(self->writeError_);
-    }
-    const off_t at = lseek(self->file_.fd(), offset, whence & ~AVSEEK_FORCE);
-    return at < 0 ? AVERROR(errno) : at;
-  }
-
-  OutputFile& file_;
-  AVIOContext* io_ = nullptr;
-  int writeError_ = 0;
-  std::unique_ptr<ProgramStreamFix> fix_;
-};
 
 struct Output::Encoder {
   CodecPtr codec;

@@ -12,6 +12,7 @@
 
 #include "encoder/Arguments.h"
 #include "encoder/Libav.h"
+#include "encoder/Muxer.h"
 #include "encoder/OutputFile.h"
 #include "encoder/Picture.h"
 #include "encoder/Source.h"
@@ -59,7 +60,6 @@ class Output {
   int64_t bytes() const;
 
  private:
-  class Muxer;
   struct Encoder;
 
   void OpenVideo(const Request& request, const std::string& container);
