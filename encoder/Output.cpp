@@ -216,10 +216,10 @@ void Output::OpenAudio(const Request& request, const std::string& container) {
 
   int rate = request.intermediate() ? kIntermediateRate : request.sampleRate.value_or(48000);
   int channels = request.intermediate() ? kIntermediateChannels : request.channels.value_or(2);
-  if (codec->supported_samplerates) {
+  if (const int* supported = SupportedSampleRates(codec)) {
     std::string rates;
     bool found = false;
-    for (const int* r = codec->supported_samplerates; *r; ++r) {
+    for (const int* r = supported; *r; ++r) {
       found = found || *r == rate;
       rates += (rates.empty() ? "" : ", ") + std::to_string(*r);
     }
@@ -228,9 +228,9 @@ void Output::OpenAudio(const Request& request, const std::string& container) {
                                " Hz, not " + std::to_string(rate));
   }
   AVChannelLayout layout = DefaultLayout(channels);
-  if (codec->ch_layouts) {
+  if (const AVChannelLayout* layouts = SupportedLayouts(codec)) {
     bool found = false;
-    for (const AVChannelLayout* l = codec->ch_layouts; l->nb_channels; ++l)
+    for (const AVChannelLayout* l = layouts; l->nb_channels; ++l)
       found = found || av_channel_layout_compare(l, &layout) == 0;
     if (!found)
       EncodeFailure(
@@ -242,8 +242,9 @@ void Output::OpenAudio(const Request& request, const std::string& container) {
   AVCodecContext* c = audio_->codec.get();
   c->sample_rate = rate;
   av_channel_layout_copy(&c->ch_layout, &layout);
-  c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-  for (const AVSampleFormat* f = codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
+  const AVSampleFormat* formats = SupportedSampleFormats(codec);
+  c->sample_fmt = formats ? formats[0] : AV_SAMPLE_FMT_S16;
+  for (const AVSampleFormat* f = formats; f && *f != AV_SAMPLE_FMT_NONE; ++f)
     if (*f == AV_SAMPLE_FMT_FLTP) c->sample_fmt = *f;
   c->time_base = {1, rate};
   if (request.intermediate() || request.audioEncoder == AudioEncoder::Pcm) {

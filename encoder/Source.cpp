@@ -65,8 +65,7 @@ std::string RatioText(AVRational ratio) {
 }
 
 const int32_t* DisplayMatrix(const AVStream* stream) {
-  return reinterpret_cast<const int32_t*>(
-      av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+  return reinterpret_cast<const int32_t*>(StreamSideData(stream, AV_PKT_DATA_DISPLAYMATRIX));
 }
 
 std::string Describe(const AVChannelLayout& layout) {
@@ -256,7 +255,7 @@ class Source::Reader {
     int64_t at = frame->best_effort_timestamp;
     if (at == AV_NOPTS_VALUE)
       at = lastPicture_ == AV_NOPTS_VALUE ? 0 : lastPicture_ + std::max<int64_t>(lastDuration_, 1);
-    int64_t duration = frame->pkt_duration > 0 ? frame->pkt_duration : nominalDuration_;
+    int64_t duration = FrameDuration(frame) > 0 ? FrameDuration(frame) : nominalDuration_;
     if (duration <= 0 && lastPicture_ != AV_NOPTS_VALUE) duration = at - lastPicture_;
     lastPicture_ = at;
     lastDuration_ = duration;
@@ -274,7 +273,7 @@ class Source::Reader {
     // A recording that starts progressive may turn interlaced (a camera switched modes, a
     // broadcast changed programmes): from its first interlaced picture on, it is
     // deinterlaced.
-    const bool turnsInterlaced = frame->interlaced_frame && !deinterlacing_;
+    const bool turnsInterlaced = IsInterlaced(frame) && !deinterlacing_;
     if (!pictureGraph_ || frame->width != graphWidth_ || frame->height != graphHeight_ ||
         frame->format != graphFormat_ || turnsInterlaced) {
       if (pictureGraph_) {
@@ -334,8 +333,8 @@ class Source::Reader {
     if (order == AV_FIELD_TT || order == AV_FIELD_BB || order == AV_FIELD_TB ||
         order == AV_FIELD_BT)
       source.deinterlace =
-          frame->interlaced_frame ? Deinterlace::FlaggedFrames : Deinterlace::AllFrames;
-    else if (frame->interlaced_frame || deinterlacing_)
+          IsInterlaced(frame) ? Deinterlace::FlaggedFrames : Deinterlace::AllFrames;
+    else if (IsInterlaced(frame) || deinterlacing_)
       source.deinterlace = Deinterlace::FlaggedFrames;
     deinterlacing_ = source.deinterlace != Deinterlace::None;
     const auto pixelFormat = static_cast<AVPixelFormat>(frame->format);
