@@ -135,6 +135,10 @@ const AVChannelLayout* SupportedLayouts(const AVCodec* codec) {
 }
 #endif
 
+void Need(int result) {
+  if (result < 0) throw std::bad_alloc();
+}
+
 AVChannelLayout DefaultLayout(int channels) {
   AVChannelLayout layout{};
   av_channel_layout_default(&layout, channels);

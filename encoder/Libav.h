@@ -54,6 +54,10 @@ const int* SupportedSampleRates(const AVCodec* codec);
 const AVSampleFormat* SupportedSampleFormats(const AVCodec* codec);
 const AVChannelLayout* SupportedLayouts(const AVCodec* codec);
 
+// For the calls that fail only when memory runs out (copies of parameters, layouts and
+// samples): throws std::bad_alloc on a negative result.
+void Need(int result);
+
 // FFmpeg's usual layout for a channel count (1 mono, 2 stereo, 6 5.1, ...).
 AVChannelLayout DefaultLayout(int channels);
 
