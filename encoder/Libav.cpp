@@ -170,6 +170,10 @@ void Say(const std::string& text) {
   WriteTo(2, text);
 }
 
+void Warning(const std::string& path, const std::string& what) {
+  WriteTo(2, "Warning: \"" + path + "\": " + what + "\n");
+}
+
 void Status(const std::string& text) {
   WriteTo(1, text);
 }

@@ -77,6 +77,9 @@ void RouteLibraryLog();
 // output (progress lines); the joiner reads both through one pipe. Thread-safe. After
 // Silence() nothing more is written, so that a failure's reason stays the last line.
 void Say(const std::string& text);
+// A line that tells what was done about a fault of an input that the run got over (the
+// job lists these): "Warning: " and the quoted file name before `what`.
+void Warning(const std::string& path, const std::string& what);
 void Status(const std::string& text);
 void Silence();
 
