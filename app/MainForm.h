@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -240,6 +241,8 @@ class TMainForm : public QWidget {
   // ---- the adding operation that runs, and the files it could not add so far ----
   bool adding_ = false;
   std::vector<SkippedFile> skipped_;
+  // Each added file's stamp when it was probed, so that Start probes a changed one again.
+  std::map<std::string, FileStamp> probedStamps_;
 
   // ---- toolbar ----
   QFrame* panToolbar = nullptr;
