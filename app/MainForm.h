@@ -176,7 +176,7 @@ class TMainForm : public QWidget {
   // Start's checks; false when one failed (its message has been shown).
   bool CheckStart();
   // The job as the window's rows, output choices and Settings give it now.
-  JobPlan MakePlan() const;
+  JobPlan MakePlan();
   void LockJobControls();
   void UnlockJobControls();
   void ShowView(bool jobView);

@@ -215,7 +215,7 @@ void TMainForm::imgStartClick() {
   }
 }
 
-JobPlan TMainForm::MakePlan() const {
+JobPlan TMainForm::MakePlan() {
   const std::string profile = ProfilePath();
   const SettingsSnapshot settings = SettingForm->ShownValues();
   JobPlan plan;

@@ -68,7 +68,7 @@ bool MakesUnnamedFiles(const fs::path& folder) {
 TEST_F(OutputFileTest, NeverPutsItsFileInPlaceOfAnother) {
   for (const bool unnamed : {true, false}) {
     if (unnamed && !MakesUnnamedFiles(dir_)) continue;
-    for (const std::string name : {std::string("out.avi"), std::string(251, 'n') + ".avi"}) {
+    for (const std::string& name : {std::string("out.avi"), std::string(251, 'n') + ".avi"}) {
       SCOPED_TRACE(std::to_string(unnamed) + " " + std::to_string(name.size()));
       fs::remove_all(dir_);
       fs::create_directories(dir_);
@@ -168,7 +168,8 @@ TEST_F(OutputFileTest, TerminationRemovesThePartialFile) {
     char byte = 0;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     close(ready[0]);
-    EXPECT_EQ(Names(), std::vector<std::string>{".out.avi.part"});
+    EXPECT_EQ(Names(),
+              std::vector<std::string>{fs::path(PartialOutputPath(path)).filename().string()});
     kill(child, signal);
     int status = 0;
     waitpid(child, &status, 0);

@@ -627,7 +627,7 @@ TEST_F(JobTest, TempDirWithoutSeparatorOrWithAMissingParent) {
   const auto inFolder = [&](int run, const std::string& folder, const char* name) {
     const fs::path intermediate = FakeRunArguments(app, run)[2];
     EXPECT_EQ(intermediate.filename(), name);
-    EXPECT_EQ(intermediate.parent_path().parent_path().string() + "/", folder);
+    EXPECT_EQ(intermediate.parent_path().parent_path().string() + "/", folder + "vuvide-jobs/");
   };
   inFolder(0, app.path() + "scratch/", "0.avi");
 
