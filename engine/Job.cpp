@@ -294,7 +294,7 @@ bool Job::CheckInputsAtStart() {
                 std::to_string(input.lengthSeconds) + " s");
     if (problem.empty()) continue;
     SetRowStatus(static_cast<int>(row), "Failed");
-    const std::string text = "The file " + Quoted(input.path) + " " + problem;
+    const std::string text = "The input " + Quoted(input.path) + " " + problem;
     EndJob(FailureMessage(text), jsStopped, "failed: " + text);
     return false;
   }

@@ -230,6 +230,8 @@ TEST_F(JobEngineTest, EveryOutcomeEndsAsItReallyWent) {
     EXPECT_EQ(seen.closes, 0);
     EXPECT_EQ(fs::exists(plan.output), c.outputLeft);
     EXPECT_FALSE(fs::exists(encoder::PartialOutputPath(plan.output)));
+    // The log keeps the head and the tail of a run's output, not all of it.
+    EXPECT_LT(fs::file_size(job.LogPath()), JobLog::kOutputHead + 2 * JobLog::kOutputTail);
     EXPECT_TRUE(TempFolderEmpty());
     EXPECT_EQ(job.State(), c.state);
     EXPECT_FALSE(job.InProgress());
@@ -617,6 +619,14 @@ TEST_F(JobEngineTest, NothingIsLostAndNothingWaitsForEver) {
   };
   RunScript silent;
   silent.hang = true;  // writes nothing and never ends
+  // A damaged input that decodes without end, warning all the while.
+  RunScript endless = Finishing();
+  endless.chunks.assign(
+      2500, "Warning: \"b\": a damaged picture was skipped" + std::string(3000, '.') + "\n");
+  const std::vector<std::string> banner = Banner();
+  endless.chunks.insert(endless.chunks.begin(), banner.begin(), banner.end());
+  endless.chunks.push_back("Pos: 100.0s  3000f\r");
+  endless.hang = true;
 
   const uid_t me = ::geteuid();
   const std::string longName = root + "out/" + std::string(251, 'n') + ".mp4";
@@ -716,6 +726,13 @@ TEST_F(JobEngineTest, NothingIsLostAndNothingWaitsForEver) {
        "The conversion of \"" + a +
            "\" has failed: the encoder program wrote nothing for 0.2 s "
            "and was stopped"},
+      {"an input that decodes without end",
+       [] {},
+       {Finishing(), endless},
+       {{out, std::nullopt}},
+       "The conversion of \"" + b +
+           "\" has failed: the file goes on past its length of 10.0 s "
+           "(at 100.0 s), so it is damaged"},
       {"a pipe in an input's place",
        [&] {
          fs::remove(b);
@@ -759,6 +776,8 @@ TEST_F(JobEngineTest, NothingIsLostAndNothingWaitsForEver) {
       }
     }
     EXPECT_FALSE(fs::exists(encoder::PartialOutputPath(plan.output)));
+    // The log keeps the head and the tail of a run's output, not all of it.
+    EXPECT_LT(fs::file_size(job.LogPath()), JobLog::kOutputHead + 2 * JobLog::kOutputTail);
     // The job's own folder is gone; only what was there before may be left.
     for (const auto& entry : fs::directory_iterator(fs::exists(jobs) ? jobs : temp))
       EXPECT_FALSE(fs::exists(entry.path() / ".vuvide-job") &&
