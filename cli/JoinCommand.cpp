@@ -198,7 +198,8 @@ int RunJoin(const CliOptions& options, const std::string& appDir, int& signal) {
   if (refusal.status != kExitDone) return Tell(refusal);
 
   SettingsSnapshot settings = ReadMainSettings(preferences, appDir);
-  if (!options.tempDir.empty()) settings.TempDir = options.tempDir;
+  if (!options.tempDir.empty())
+    settings.TempDir = std::filesystem::absolute(options.tempDir).string();
   settings.Rename = options.existing == ExistingOutput::Rename;
   // A script's join neither opens a folder, nor ends a program, nor powers anything off.
   settings.OpenDir = settings.Exit = settings.TurnOff = false;
