@@ -138,23 +138,11 @@ void TMainForm::NotifyJobEnded(const JobOutcome& outcome) {
          window = window->parentWidget() ? window->parentWidget()->window() : nullptr)
       if (window == this || window == OpSettingForm || window == SettingForm || window == AboutForm)
         return;
-  const QString name = QFileInfo(outcome.output).fileName();
+  const OutcomeNote wording = NoteFor(outcome);
   Notification note;
-  switch (outcome.result) {
-    case JobOutcome::Result::Completed:
-      note.summary = "Joining completed: " + name;
-      note.body = "The joined video is " + outcome.output + ".";
-      break;
-    case JobOutcome::Result::Failed:
-      note.summary = "Joining failed: " + name;
-      note.body = outcome.detail;
-      note.failure = true;
-      break;
-    case JobOutcome::Result::Cancelled:
-      note.summary = "Joining cancelled: " + name;
-      note.body = "The job was stopped; " + name + " was not made.";
-      break;
-  }
+  note.summary = wording.summary;
+  note.body = wording.body;
+  note.failure = wording.failure;
   shell_.showNotification(note);
 }
 

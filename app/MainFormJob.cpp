@@ -15,8 +15,7 @@
 #include "core/AppLocations.h"
 #include "core/PathRoutines.h"
 #include "engine/Job.h"
-#include "engine/JobCommands.h"
-#include "engine/OutputSafety.h"
+#include "engine/JobStart.h"
 #include "engine/Progress.h"
 #include "platform/Guarded.h"
 #include "prefs/SettingForm.h"
@@ -132,66 +131,49 @@ void TMainForm::UnlockJobControls() {
 }
 
 bool TMainForm::CheckStart() {
-  const auto inform = [this](const QString& text, const QString& caption) {
-    shell_.messageBox(Request(this, text, caption, MsgIcon::Information));
-  };
-  if (tasks_->Count() < 2) {
-    inform("Please add at least 2 videos to the task for joining.", "Add More Videos");
-    return false;
-  }
-  ltvTask->setFocus();
-  std::string output = edtOutputFile->text().toStdString();
-  const std::string folder = ExtractFilePath(output);
-  if (folder.empty() || !DirectoryExists(folder)) {
-    inform("The output path does not exist. Please specify another one.",
-           "Output path does not exist");
-    edtOutputFile->setFocus();
-    return false;
-  }
-  if (ExtractFileName(output).empty()) {
-    inform("Please specify the output file.", "Icorrect Filename");
-    edtOutputFile->setFocus();
-    return false;
-  }
-  const std::string withExtension = WithOutputExtension(output, OpSettingForm->OutputExtension);
-  if (withExtension != output) {
-    output = withExtension;
-    edtOutputFile->setText(Text(output));
-  }
-  // Whatever the overwrite choice, the output never takes the place of an input.
-  std::vector<std::string> inputs;
+  const SettingsSnapshot settings = SettingForm->ShownValues();
+  StartFacts facts;
   for (int row = 0; row < tasks_->Count(); ++row) {
     ltvItemData record;
     tasks_->ReadRow(row, kPartCaption, record);
-    inputs.push_back(record.Path);
+    facts.inputs.push_back(record.Path);
   }
-  const std::string unsafe =
-      OutputProblem(inputs, output, AddTrailingBackslash(SettingForm->ShownValues().TempDir));
-  if (!unsafe.empty()) {
-    shell_.messageBox(Request(this, Text(unsafe), "Unsafe Output File", MsgIcon::Information));
-    edtOutputFile->setFocus();
-    return false;
-  }
-  if (FileExists(output) && SettingForm->ShownValues().Ask) {
-    const MessageRequest question =
-        Request(this,
-                "The output file is existent. Do you want to continue and overwrite it? \n\r"
-                "Click \"No\" to specify another output filename.",
-                "File Exists", MsgIcon::Question, MsgButtons::YesNo);
-    if (shell_.messageBox(question) != MsgResult::Yes) {
-      edtOutputFile->setFocus();
-      return false;
+  facts.output = edtOutputFile->text().toStdString();
+  facts.outputExtension = OpSettingForm->OutputExtension;
+  facts.tempDir = settings.TempDir;
+  facts.existing = settings.Ask      ? ExistingOutput::Ask
+                   : settings.Rename ? ExistingOutput::Rename
+                                     : ExistingOutput::Overwrite;
+  facts.selectionProblem = [this] { return OpSettingForm->CheckForJob(ProfilePath()); };
+
+  StartVerdict verdict = CheckJobStart(facts);
+  if (!verdict.output.empty() && Text(verdict.output) != edtOutputFile->text())
+    edtOutputFile->setText(Text(verdict.output));
+  if (verdict.kind == StartVerdict::Kind::Ask) {
+    const MessageRequest question = Request(this, Text(verdict.text), Text(verdict.caption),
+                                            MsgIcon::Question, MsgButtons::YesNo);
+    if (shell_.messageBox(question) == MsgResult::Yes) {
+      facts.existing = ExistingOutput::Overwrite;
+      verdict = CheckJobStart(facts);
     }
   }
-  // What the job needs from the output choices is checked now, not after a conversion
-  // pass of many minutes.
-  const std::string problem = OpSettingForm->CheckForJob(ProfilePath());
-  if (!problem.empty()) {
-    inform(Text(problem), "Output Settings");
-    cmbProfile->setFocus();
-    return false;
+  if (verdict.kind == StartVerdict::Kind::Tell)
+    shell_.messageBox(
+        Request(this, Text(verdict.text), Text(verdict.caption), MsgIcon::Information));
+  switch (verdict.focus) {
+    case StartFocus::None:
+      break;
+    case StartFocus::TaskList:
+      ltvTask->setFocus();
+      break;
+    case StartFocus::OutputFile:
+      edtOutputFile->setFocus();
+      break;
+    case StartFocus::Profile:
+      cmbProfile->setFocus();
+      break;
   }
-  return true;
+  return verdict.kind == StartVerdict::Kind::Go;
 }
 
 void TMainForm::imgStartClick() {
@@ -216,27 +198,20 @@ void TMainForm::imgStartClick() {
 }
 
 JobPlan TMainForm::MakePlan() {
-  const std::string profile = ProfilePath();
-  const SettingsSnapshot settings = SettingForm->ShownValues();
-  JobPlan plan;
-  plan.encoderPath = encoderPath_;
+  std::vector<JobInput> inputs;
   for (int row = 0; row < tasks_->Count(); ++row) {
     ltvItemData record;
     tasks_->ReadRow(row, kPartWholeRow, record);
     const auto stamp = probedStamps_.find(record.Path);
-    plan.inputs.push_back({record.Path, record.LengthSeconds(),
-                           stamp == probedStamps_.end() ? FileStamp{} : stamp->second});
+    inputs.push_back({record.Path, record.LengthSeconds(),
+                      stamp == probedStamps_.end() ? FileStamp{} : stamp->second});
   }
-  plan.probeLength = [](const std::string& path) {
-    return ParseTimeText(ProbeMediaFile(path).LengthText);
-  };
-  plan.frameSize = OpSettingForm->GetFrameSize(profile);
-  plan.joinOptions = [this, profile] { return OpSettingForm->BuildJoinOptions(profile); };
-  plan.tempDir = settings.TempDir;
-  plan.fallbackTempFolder = DefaultTempFolder(appDir_);
-  plan.output = edtOutputFile->text().toStdString();
-  plan.outputExtension = OpSettingForm->OutputExtension;
-  plan.renameExisting = settings.Rename;
+  const PlanContext context{encoderPath_, DefaultTempFolder(appDir_), logFolder_,
+                            info_.productName};
+  const SettingsSnapshot settings = SettingForm->ShownValues();
+  JobPlan plan = MakeJobPlan(inputs, OpSettingForm->Selection(), ProfilePath(),
+                             edtOutputFile->text().toStdString(), OpSettingForm->OutputExtension,
+                             settings, context);
   if (settings.Ask)
     plan.askReplaceAppeared = [this](const std::string& output) {
       return shell_.messageBox(
@@ -247,11 +222,6 @@ JobPlan TMainForm::MakePlan() {
                               "under the next free name."),
                          "File Exists", MsgIcon::Question, MsgButtons::YesNo)) == MsgResult::Yes;
     };
-  plan.turnOff = settings.TurnOff;
-  plan.exitProgram = settings.Exit;
-  plan.openFolder = settings.OpenDir;
-  plan.logFolder = logFolder_;
-  plan.productName = info_.productName;
   return plan;
 }
 

@@ -9,7 +9,7 @@
 #include "about/AboutForm.h"
 #include "app/Application.h"
 #include "app/MainForm.h"
-#include "app/QuitSignals.h"
+#include "platform/QuitSignals.h"
 #include "core/PathRoutines.h"
 #include "platform/Guarded.h"
 #include "platform/QtShell.h"

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,21 +12,19 @@
 
 #include "core/PartialOutput.h"
 #include "core/PathRoutines.h"
-#include "engine/CommandLine.h"
+#include "engine/EncoderWarnings.h"
 #include "engine/InputChecks.h"
+#include "engine/JobClock.h"
 #include "engine/JobCommands.h"
 #include "engine/OutputPlacing.h"
 #include "engine/OutputSafety.h"
 #include "engine/Progress.h"
 #include "tasks/SkippedFiles.h"
-#include "tasks/TimeText.h"
 
 namespace vuvide {
 namespace fs = std::filesystem;
 namespace {
 
-// The output kept to find the encoder's reason when a run fails.
-constexpr std::size_t kReasonTail = 8192;
 constexpr std::size_t kReasonLength = 400;
 // A conversion that goes this far past its input's length is taken as runaway.
 constexpr double kRunawayFactor = 2.0;
@@ -94,38 +90,50 @@ std::string FailureReason(const RunEnd& end) {
   return "the encoder program ended with " + DescribeWaitStatus(end.waitStatus);
 }
 
+std::string Quoted(const std::string& path) {
+  return "\"" + path + "\"";
+}
+
 std::string TimeSeconds(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f s", seconds);
   return text;
 }
 
-std::string Quoted(const std::string& path) {
-  return "\"" + path + "\"";
+// The endings: what each writes to the rows and the log, and how it is told.
+struct EndingRule {
+  JobOutcome::Result result;
+  const char* rowStatus;
+  const char* logResult;  // a failure gives its own
+  bool done;              // the output is whole: full bars, completion actions
+};
+
+constexpr EndingRule kEndings[] = {
+    {JobOutcome::Result::Completed, "Complete", "completed: ", true},
+    {JobOutcome::Result::CompletedWithWarnings, "Complete", "completed with warnings: ", true},
+    {JobOutcome::Result::Cancelled, "Stop", nullptr, false},
+    {JobOutcome::Result::Failed, "Failed", nullptr, false},
+};
+
+const EndingRule& RuleOf(JobOutcome::Result result) {
+  for (const EndingRule& rule : kEndings)
+    if (rule.result == result) return rule;
+  return kEndings[3];
 }
 
 }  // namespace
 
-bool RunEnd::Succeeded() const {
-  return started && WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0;
-}
-
 Job::Job(EncoderRunner& runner, QObject* parent) : QObject(parent), runner_(runner) {
   qRegisterMetaType<JobMessage>();
   qRegisterMetaType<JobOutcome>();
-  timerTime_ = new QTimer(this);
-  timerTime_->setObjectName("timerTime");
-  timerTime_->setInterval(1000);
-  connect(timerTime_, &QTimer::timeout, this, [this] { timerTimeTimer(); });
+  clock_ = new JobClock(this);
+  connect(clock_, &JobClock::barsChanged, this, &Job::progressChanged);
+  connect(clock_, &JobClock::clockChanged, this, &Job::clockChanged);
 }
 
 Job::~Job() {
   runner_.Terminate();
   RemoveJobFiles();
-}
-
-bool Job::ClockRunning() const {
-  return timerTime_->isActive();
 }
 
 // ---- the job ----
@@ -135,7 +143,10 @@ void Job::Run(const JobPlan& plan) {
   inProgress_ = true;
   plan_ = plan;
   outputName_ = plan.output;
-  encoderPath_ = plan.encoderPath;
+  appearedNote_.clear();
+  run_.SetSilenceLimit(plan.silenceLimitMs);
+  warnings_.clear();
+  droppedWarnings_ = 0;
   log_ = JobLog();
   log_.Open(plan.logFolder);
   log_.Note("Encoder: " + plan.encoderPath);
@@ -152,9 +163,14 @@ void Job::Run(const JobPlan& plan) {
     ~Unwind() {
       if (done) return;
       job.runner_.Terminate();
-      job.timerTime_->stop();
+      job.clock_->Stop();
       job.RemoveJobFiles();
       job.log_.Result("ended by an unexpected failure");
+      job.lastOutcome_ = {JobOutcome::Result::Failed,
+                          Q(job.outputName_),
+                          "An unexpected failure ended the job.",
+                          {},
+                          Q(job.log_.Path())};
       emit job.viewChanged(false);
       job.state_ = jsIdle;
       job.inProgress_ = false;
@@ -168,11 +184,9 @@ void Job::Run(const JobPlan& plan) {
     // The joining options cannot be had (the profile changed or went away during the
     // conversions, say): a failure of the job like any other, with its reason and log.
     runner_.Terminate();
-    for (int row = 0; row < static_cast<int>(plan_.inputs.size()); ++row)
-      SetRowStatus(row, "Failed");
     const std::string reason = failure.what();
-    EndJob(FailureMessage("The joining into " + Quoted(outputName_) + " has failed: " + reason),
-           jsIdle, "failed: " + reason);
+    Fail(Pass::Joining, kAllRows,
+         "The joining into " + Quoted(outputName_) + " has failed: " + reason, "failed: " + reason);
   }
   unwind.done = true;
   inProgress_ = false;
@@ -182,90 +196,22 @@ void Job::Stop(const std::string& why) {
   if (state_ != jsRunning) return;
   state_ = jsStopped;
   log_.Note(why);
-  TerminateEncoder();
+  run_.Terminate();
 }
 
-// ---- one run ----
-
-RunEnd Job::RunEncoder(const std::string& commandLine, const ProgressStep& step) {
-  RunEnd end;
-  log_.RunStarted(encoderPath_, commandLine);
-  positionText_.clear();
-  RunReader reader;
-  std::string tail;
-  bool ended = false;
-  QEventLoop loop;
-  // The loop is the connections' context: they go with it when the run is over.
-  // The watchdog: a run that writes nothing (no figure, no line) for the plan's limit is
-  // hung, on an input that never ends or a file that never answers, and is ended.
-  QTimer watchdog;
-  watchdog.setSingleShot(true);
-  watchdog.setInterval(plan_.silenceLimitMs);
-  connect(&watchdog, &QTimer::timeout, &loop, [&] {
-    AbortEncoder("the encoder program wrote nothing for " +
-                 TimeSeconds(plan_.silenceLimitMs / 1000.0) + " and was stopped");
-  });
-  abortReason_.clear();
-  connect(&runner_, &EncoderRunner::output, &loop, [&](const QByteArray& bytes) {
-    watchdog.start();
-    const std::string_view chunk(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    log_.Output(chunk);
-    tail.append(chunk);
-    if (tail.size() > kReasonTail) tail.erase(0, tail.size() - kReasonTail);
-    if (!reader.Take(ChunkText(bytes.constData(), chunk.size()))) return;
-    positionText_ = reader.PositionText();
-    try {
-      step(positionText_);
-    } catch (const std::exception& failure) {
-      // One figure that cannot be shown leaves the display as it was; the run goes on.
-      log_.Note(std::string("The progress could not be shown: ") + failure.what());
-    }
-  });
-  connect(&runner_, &EncoderRunner::finished, &loop, [&](int waitStatus) {
-    end.waitStatus = waitStatus;
-    ended = true;
-    loop.quit();
-  });
-  if (!runner_.Start(encoderPath_, SplitCommandLine(commandLine), end.startError)) {
-    log_.RunEnded("the encoder program cannot be started: " + end.startError);
-    return end;
+RunEnd Job::RunEncoder(const std::string& commandLine, const EncoderRun::ProgressStep& step) {
+  RunEnd end = run_.Run(plan_.encoderPath, commandLine, step);
+  for (std::string& warning : end.warnings) {
+    if (warnings_.size() < kMaxWarnings)
+      warnings_.push_back(std::move(warning));
+    else
+      ++droppedWarnings_;
   }
-  end.started = true;
-  watchdog.start();
-  if (!ended) loop.exec();
-  end.reason = LastReasonLine(tail);
-  end.stopReason = abortReason_;
-  if (!abortReason_.empty()) log_.Note("The run was ended: " + abortReason_);
-  log_.RunEnded(DescribeWaitStatus(end.waitStatus));
+  droppedWarnings_ += end.droppedWarnings;
   return end;
 }
 
-void Job::TerminateEncoder() {
-  runner_.Terminate();
-}
-
-void Job::AbortEncoder(const std::string& reason) {
-  if (abortReason_.empty()) abortReason_ = reason;
-  runner_.Terminate();
-}
-
-// ---- bars and clock ----
-
-void Job::ShowProgress(std::optional<int> current, std::optional<int> total) {
-  if (current) currentBar_ = ClampPercent(*current);
-  if (total) totalBar_ = ClampPercent(*total);
-  emit progressChanged(currentBar_, totalBar_);
-}
-
-void Job::timerTimeTimer() {
-  ++elapsedSeconds_;
-  if (const auto remaining = RemainingSecondsFor(elapsedSeconds_, totalBar_))
-    remainingSeconds_ = *remaining;
-  emit clockChanged(Q(FormatTimeText(elapsedSeconds_)),
-                    Q(FormatTimeText(remainingSeconds_ < 0 ? 0 : remainingSeconds_)));
-}
-
-// ---- messages and endings ----
+// ---- messages ----
 
 JobMessage Job::FailureMessage(const std::string& text) const {
   JobMessage message;
@@ -279,10 +225,29 @@ JobMessage Job::FailureMessage(const std::string& text) const {
 JobMessage Job::CannotStartMessage(const std::string& error) const {
   JobMessage message =
       FailureMessage("Error. Please re-install " + plan_.productName + "\n\nThe encoder program " +
-                     Quoted(encoderPath_) + " cannot be started: " + error + ".");
+                     Quoted(plan_.encoderPath) + " cannot be started: " + error + ".");
   message.kind = JobMessage::Kind::CannotStart;
   return message;
 }
+
+JobMessage Job::DoneMessage() const {
+  JobMessage message{JobMessage::Kind::Information,
+                     "The joining is completed successfully." + Q(appearedNote_),
+                     "Complete",
+                     {}};
+  if (warnings_.empty()) return message;
+  // The success text stays as it is; what the encoder worked around follows it.
+  message.kind = JobMessage::Kind::Warnings;
+  message.text += "\n\nThe encoder warned:";
+  for (const std::string& warning : warnings_) message.text += Q("\n" + warning);
+  if (droppedWarnings_ > 0)
+    message.text += QString("\n(and %1 more warnings in the log)").arg(droppedWarnings_);
+  if (!log_.Path().empty()) message.text += Q("\n\nThe job's log: " + log_.Path());
+  message.logPath = Q(log_.Path());
+  return message;
+}
+
+// ---- the inputs and the output's name ----
 
 bool Job::CheckInputsAtStart() {
   for (std::size_t row = 0; row < plan_.inputs.size(); ++row) {
@@ -293,9 +258,8 @@ bool Job::CheckInputsAtStart() {
       log_.Note("Input " + std::to_string(row) + " changed since it was added; probed again: " +
                 std::to_string(input.lengthSeconds) + " s");
     if (problem.empty()) continue;
-    SetRowStatus(static_cast<int>(row), "Failed");
     const std::string text = "The input " + Quoted(input.path) + " " + problem;
-    EndJob(FailureMessage(text), jsStopped, "failed: " + text);
+    Fail(Pass::Conversion, static_cast<int>(row), text, "failed: " + text);
     return false;
   }
   return true;
@@ -325,8 +289,18 @@ std::string Job::PlaceKeptJoin(const RunEnd& end, bool sameFileAsAtStart, std::s
   return placed.path;
 }
 
-void Job::SetRowStatus(int row, const char* status) {
-  emit rowStatusChanged(row, status);
+// ---- the ending ----
+
+void Job::SetRows(int rows, const char* status, bool letEventsRun) {
+  if (rows == kNoRow) return;
+  if (rows != kAllRows) {
+    emit rowStatusChanged(rows, status);
+    return;
+  }
+  for (int row = 0; row < static_cast<int>(plan_.inputs.size()); ++row) {
+    if (letEventsRun) QCoreApplication::processEvents();
+    emit rowStatusChanged(row, status);
+  }
 }
 
 void Job::RemoveJobFiles() {
@@ -335,18 +309,78 @@ void Job::RemoveJobFiles() {
   jobFolder_.Remove();
 }
 
-void Job::ReportEnd(JobOutcome::Result result, const QString& detail) {
-  emit ended({result, Q(outputName_), detail});
+void Job::Fail(Pass pass, int rows, const std::string& text, const std::string& logResult,
+               std::function<void()> removeUnfinishedOutput) {
+  Ending ending;
+  ending.result = JobOutcome::Result::Failed;
+  ending.pass = pass;
+  ending.rows = rows;
+  ending.failure = FailureMessage(text);
+  ending.failureLog = logResult;
+  ending.removeUnfinishedOutput = std::move(removeUnfinishedOutput);
+  Finish(ending);
 }
 
-void Job::EndJob(JobMessage message, int state, const std::string& result) {
-  timerTime_->stop();
+void Job::Finish(const Ending& given) {
+  Ending ending = given;
+  if (ending.result == JobOutcome::Result::Completed && !warnings_.empty())
+    ending.result = JobOutcome::Result::CompletedWithWarnings;
+  const EndingRule& rule = RuleOf(ending.result);
+  const bool conversion = ending.pass == Pass::Conversion;
+
+  // The clock.
+  if (rule.done)
+    clock_->ShowDone();
+  else
+    clock_->Stop();
+  // The rows.
+  SetRows(ending.rows, rule.rowStatus, rule.done);
+  // The files: the intermediates, and whatever the join left that is no whole video.
   RemoveJobFiles();
-  log_.Result(result);
-  ReportEnd(JobOutcome::Result::Failed, message.text.section("\n\n", 0, 0));
+  if (!rule.done && ending.removeUnfinishedOutput) ending.removeUnfinishedOutput();
+  // The log.
+  std::string logResult;
+  if (rule.logResult)
+    logResult = rule.logResult + outputName_;
+  else if (ending.result == JobOutcome::Result::Cancelled)
+    logResult = conversion ? "the conversion was cancelled" : "the joining was cancelled";
+  else
+    logResult = ending.failureLog;
+  log_.Result(logResult);
+  for (const std::string& warning : warnings_) log_.Note("Warning: " + warning);
+  if (droppedWarnings_ > 0)
+    log_.Note("And " + std::to_string(droppedWarnings_) + " more warnings of the encoder.");
+
+  // The outcome, kept and reported.
+  JobMessage message = ending.failure;
+  if (rule.done) message = DoneMessage();
+  if (ending.result == JobOutcome::Result::Cancelled)
+    message = {JobMessage::Kind::Information,
+               conversion ? "The Coversion is canceled." : "The Joining is canceled.",
+               "Cancel",
+               {}};
+  lastOutcome_ = {ending.result, Q(outputName_), {}, {}, Q(log_.Path())};
+  if (ending.result == JobOutcome::Result::Failed)
+    lastOutcome_.detail = message.text.section("\n\n", 0, 0);
+  for (const std::string& warning : warnings_) lastOutcome_.warnings.push_back(Q(warning));
+  emit ended(lastOutcome_);
+
+  // The message, or the completion action that takes its place.
+  if (rule.done && !finishedBeforeStop_) {
+    if (plan_.turnOff) {
+      emit turnOffRequested();
+      emit closeRequested();
+      return;
+    }
+    if (plan_.exitProgram) {
+      emit closeRequested();
+      return;
+    }
+  }
   emit told(message);
+  if (rule.done && plan_.openFolder) emit openFolderRequested(Q(ExtractFilePath(plan_.output)));
   emit viewChanged(false);
-  state_ = state;
+  state_ = conversion ? jsStopped : jsIdle;
 }
 
 // ---- the conversion pass ----
@@ -354,15 +388,13 @@ void Job::EndJob(JobMessage message, int state, const std::string& result) {
 void Job::RunConversionPass() {
   emit titleChanged("Prepare (Converting):");
   emit fileChanged(QString(), true);
-  emit clockChanged(QString(), QString());
-  ShowProgress(0, 0);
+  clock_->Clear();
   emit viewChanged(true);
   state_ = jsRunning;
+  finishedBeforeStop_ = false;
   double done = 0;
   double total = 0;
-  elapsedSeconds_ = 0;
-  remainingSeconds_ = 0;
-  timerTime_->start();
+  clock_->Start();
 
   const int rows = static_cast<int>(plan_.inputs.size());
 
@@ -370,7 +402,7 @@ void Job::RunConversionPass() {
   std::string tempFolder = PrepareTempFolder(plan_.tempDir, plan_.fallbackTempFolder, problem);
   if (tempFolder.empty() || !jobFolder_.Make(tempFolder, problem)) {
     // No folder for the intermediates: the job ends before any run, with the reason.
-    EndJob(FailureMessage(problem), jsStopped, "failed: " + problem);
+    Fail(Pass::Conversion, kNoRow, problem, "failed: " + problem);
     return;
   }
   log_.Note("Intermediate files: " + jobFolder_.Path());
@@ -379,10 +411,9 @@ void Job::RunConversionPass() {
   std::vector<std::string> inputs;
   for (const JobInput& input : plan_.inputs) inputs.push_back(input.path);
   if (const std::string unsafe = OutputProblem(inputs, plan_.output, tempFolder); !unsafe.empty()) {
-    EndJob(FailureMessage(unsafe), jsStopped, "failed: " + unsafe);
+    Fail(Pass::Conversion, kNoRow, unsafe, "failed: " + unsafe);
     return;
   }
-
   // Every input is still a plain file that can be read, and one changed since it was
   // added has been probed again, before the first run.
   if (!CheckInputsAtStart()) return;
@@ -392,29 +423,33 @@ void Job::RunConversionPass() {
     QCoreApplication::processEvents();
     double position = 0;
     const JobInput& input = plan_.inputs[static_cast<std::size_t>(row)];
-    SetRowStatus(row, "Converting");
+    emit rowStatusChanged(row, "Converting");
     emit fileChanged(Q(ExtractFileName(input.path)), true);
     const std::string intermediate = IntermediatePath(jobFolder_.Path(), row);
     const std::string line = ConversionCommandLine(input.path, intermediate, plan_.frameSize);
     const double playTime = PlayTime(input);
     const auto step = [&](const std::string& figure) {
       if (const auto value = ParseFigure(figure)) position = *value;
-      ShowProgress(Percentage(position, playTime),
-                   ConversionTotalPercentage(done, position, total));
+      clock_->SetBars(Percentage(position, playTime),
+                      ConversionTotalPercentage(done, position, total));
       // A damaged file can decode without end; its intermediate is bounded by its length.
       if (playTime > 0 && position > playTime * kRunawayFactor + kRunawaySeconds)
-        AbortEncoder("the file goes on past its length of " + TimeSeconds(playTime) + " (at " +
-                     TimeSeconds(position) + "), so it is damaged");
+        run_.Abort("the file goes on past its length of " + TimeSeconds(playTime) + " (at " +
+                   TimeSeconds(position) + "), so it is damaged");
+    };
+    const auto failRow = [&](const std::string& reason) {
+      Fail(Pass::Conversion, row,
+           "The conversion of " + Quoted(input.path) + " has failed: " + reason,
+           "failed: the conversion of " + Quoted(input.path) + ": " + reason);
     };
 
     // An input that went away (or cannot be read, or is no plain file any more) since it
     // was added is told as such, before its run, whatever the encoder would have said.
-    if (state_ != jsStopped && !CannotAddReason(input.path).empty()) {
-      const std::string reason = "the file " + CannotAddReason(input.path);
-      SetRowStatus(row, "Failed");
-      EndJob(FailureMessage("The conversion of " + Quoted(input.path) + " has failed: " + reason),
-             jsStopped, "failed: the conversion of " + Quoted(input.path) + ": " + reason);
-      return;
+    if (state_ != jsStopped) {
+      if (const std::string cannot = CannotAddReason(input.path); !cannot.empty()) {
+        failRow("the file " + cannot);
+        return;
+      }
     }
 
     // A Stop that came while the row was being set up ends the pass before its run
@@ -423,39 +458,37 @@ void Job::RunConversionPass() {
     if (state_ != jsStopped) end = RunEncoder(line, step);
 
     if (state_ == jsStopped) {
-      timerTime_->stop();
-      SetRowStatus(row, "Stop");
-      RemoveJobFiles();
-      log_.Result("the conversion was cancelled");
-      ReportEnd(JobOutcome::Result::Cancelled);
-      emit told({JobMessage::Kind::Information, "The Coversion is canceled.", "Cancel", {}});
-      emit viewChanged(false);
+      Finish({JobOutcome::Result::Cancelled, Pass::Conversion, row, {}, {}, {}});
       return;
     }
     if (!end.started) {
-      SetRowStatus(row, "Failed");
-      EndJob(CannotStartMessage(end.startError), jsStopped,
-             "failed: the encoder program cannot be started: " + end.startError);
+      Ending ending;
+      ending.pass = Pass::Conversion;
+      ending.rows = row;
+      ending.failure = CannotStartMessage(end.startError);
+      ending.failureLog = "failed: the encoder program cannot be started: " + end.startError;
+      Finish(ending);
       return;
     }
-    std::string reason;
-    if (!end.Succeeded())
-      reason = FailureReason(end);
-    else if (!NonEmptyFile(intermediate))
-      reason = "the encoder program wrote no file " + Quoted(intermediate);
-    else if (const auto written = WrittenSeconds(end.reason))
-      reason = ShortfallProblem(playTime, *written);
-    if (!reason.empty()) {
-      SetRowStatus(row, "Failed");
-      EndJob(FailureMessage("The conversion of " + Quoted(input.path) + " has failed: " + reason),
-             jsStopped, "failed: the conversion of " + Quoted(input.path) + ": " + reason);
+    if (!end.Succeeded()) {
+      failRow(FailureReason(end));
       return;
+    }
+    if (!NonEmptyFile(intermediate)) {
+      failRow("the encoder program wrote no file " + Quoted(intermediate));
+      return;
+    }
+    if (const auto written = WrittenSeconds(end.reason)) {
+      if (const std::string shortfall = ShortfallProblem(playTime, *written); !shortfall.empty()) {
+        failRow(shortfall);
+        return;
+      }
     }
 
     done += playTime;
-    SetRowStatus(row, "Waiting for joining");
-    if (row != rows - 1) ShowProgress(0, std::nullopt);
-    TerminateEncoder();
+    emit rowStatusChanged(row, "Waiting for joining");
+    if (row != rows - 1) clock_->SetBars(0, std::nullopt);
+    run_.Terminate();
   }
 }
 
@@ -472,7 +505,7 @@ void Job::RunJoiningPass(const std::string& options) {
   std::vector<std::string> intermediates;
   for (int row = 0; row < rows; ++row) {
     QCoreApplication::processEvents();
-    SetRowStatus(row, "Joining");
+    emit rowStatusChanged(row, "Joining");
     total += PlayTime(plan_.inputs[static_cast<std::size_t>(row)]);
     intermediates.push_back(IntermediatePath(jobFolder_.Path(), row));
   }
@@ -486,13 +519,7 @@ void Job::RunJoiningPass(const std::string& options) {
   double position = 0;
   const auto step = [&](const std::string& figure) {
     if (const auto value = ParseFigure(figure); value && *value > position) position = *value;
-    ShowProgress(Percentage(position, total), JoiningTotalPercentage(position, total));
-  };
-  const auto setAllRows = [&](const char* status, bool letEventsRun) {
-    for (int row = 0; row < rows; ++row) {
-      if (letEventsRun) QCoreApplication::processEvents();
-      SetRowStatus(row, status);
-    }
+    clock_->SetBars(Percentage(position, total), JoiningTotalPercentage(position, total));
   };
 
   const std::string partial = encoder::PartialOutputPath(output);
@@ -504,15 +531,14 @@ void Job::RunJoiningPass(const std::string& options) {
   // The encoder never replaces a file: when the output's name was taken while it ran, it
   // kept the joined file aside, and the job puts it in place as the user's choice says.
   std::string placingProblem;
-  std::string appearedNote;
   const std::string asked = output;
   const bool sameAsStart = before.exists && !Written(before, MarkOf(output));
   if (const std::string placed = PlaceKeptJoin(end, sameAsStart, placingProblem); !placed.empty()) {
     if (placed != output) {
       before = FileMark{};
-      appearedNote = "\n\nA file named " + Quoted(asked) +
-                     " appeared while the joining ran. It is kept, and the joined video is " +
-                     Quoted(placed) + ".";
+      appearedNote_ = "\n\nA file named " + Quoted(asked) +
+                      " appeared while the joining ran. It is kept, and the joined video is " +
+                      Quoted(placed) + ".";
     }
     output = placed;
     outputName_ = placed;
@@ -524,7 +550,7 @@ void Job::RunJoiningPass(const std::string& options) {
   // a killed encoder leaves under its partial name, and not a file it made under the
   // output's name where there was none. A file that was there before the join belongs to
   // the user and stays.
-  const auto removeUnfinishedOutput = [&] {
+  const auto removeUnfinishedOutput = [=] {
     if (Written(partialBefore, MarkOf(partial))) DeleteIfExists(partial);
     if (!before.exists && MarkOf(output).exists) DeleteIfExists(output);
   };
@@ -532,28 +558,23 @@ void Job::RunJoiningPass(const std::string& options) {
   // The run may have finished, and given the output its name, before a Stop reached it:
   // then the old file is replaced already and the joined one is whole, so the job is
   // told as done, not as cancelled; only the completion actions are left out.
-  const bool finishedBeforeStop = state_ == jsStopped && end.Succeeded() &&
-                                  Written(before, MarkOf(output)) && MarkOf(output).size > 0;
-  if (finishedBeforeStop) {
+  finishedBeforeStop_ = state_ == jsStopped && end.Succeeded() && Written(before, MarkOf(output)) &&
+                        MarkOf(output).size > 0;
+  if (finishedBeforeStop_) {
     log_.Note("The joining had finished before the Stop reached it.");
     state_ = jsRunning;
   }
   if (state_ == jsStopped) {
-    timerTime_->stop();
-    setAllRows("Stop", false);
-    RemoveJobFiles();
-    removeUnfinishedOutput();
-    log_.Result("the joining was cancelled");
-    ReportEnd(JobOutcome::Result::Cancelled);
-    emit told({JobMessage::Kind::Information, "The Joining is canceled.", "Cancel", {}});
-    emit viewChanged(false);
-    state_ = jsIdle;
+    Finish(
+        {JobOutcome::Result::Cancelled, Pass::Joining, kAllRows, {}, {}, removeUnfinishedOutput});
     return;
   }
   if (!end.started) {
-    setAllRows("Failed", false);
-    EndJob(CannotStartMessage(end.startError), jsIdle,
-           "failed: the encoder program cannot be started: " + end.startError);
+    Ending ending;
+    ending.pass = Pass::Joining;
+    ending.failure = CannotStartMessage(end.startError);
+    ending.failureLog = "failed: the encoder program cannot be started: " + end.startError;
+    Finish(ending);
     return;
   }
   std::string reason;
@@ -565,39 +586,11 @@ void Job::RunJoiningPass(const std::string& options) {
   if (!reason.empty()) {
     // No completion action (turning off, exiting) may hide a failure. What the run
     // made is no complete video: it goes, and the user's own file stays.
-    setAllRows("Failed", false);
-    removeUnfinishedOutput();
-    EndJob(FailureMessage("The joining into " + Quoted(output) + " has failed: " + reason), jsIdle,
-           "failed: the joining into " + Quoted(output) + ": " + reason);
+    Fail(Pass::Joining, kAllRows, "The joining into " + Quoted(output) + " has failed: " + reason,
+         "failed: the joining into " + Quoted(output) + ": " + reason, removeUnfinishedOutput);
     return;
   }
-
-  ShowProgress(100, 100);
-  timerTime_->stop();
-  // The full bar leaves nothing to estimate, whenever the clock last ticked.
-  remainingSeconds_ = 0;
-  emit clockChanged(Q(FormatTimeText(elapsedSeconds_)), Q(FormatTimeText(0)));
-  setAllRows("Complete", true);
-  RemoveJobFiles();
-  log_.Result("completed: " + output);
-  ReportEnd(JobOutcome::Result::Completed);
-
-  if (plan_.turnOff && !finishedBeforeStop) {
-    emit turnOffRequested();
-    emit closeRequested();
-    return;
-  }
-  if (plan_.exitProgram && !finishedBeforeStop) {
-    emit closeRequested();
-    return;
-  }
-  emit told({JobMessage::Kind::Information,
-             "The joining is completed successfully." + Q(appearedNote),
-             "Complete",
-             {}});
-  if (plan_.openFolder) emit openFolderRequested(Q(ExtractFilePath(plan_.output)));
-  state_ = jsIdle;
-  emit viewChanged(false);
+  Finish({JobOutcome::Result::Completed, Pass::Joining, kAllRows, {}, {}, {}});
 }
 
 }  // namespace vuvide

@@ -5,6 +5,7 @@
 #include "core/AppLocations.h"
 #include "core/PathRoutines.h"
 #include "engine/CommandLine.h"
+#include "engine/EncoderWarnings.h"
 
 namespace vuvide {
 namespace {
@@ -70,7 +71,8 @@ std::string LastReasonLine(std::string_view output) {
     std::string_view line = output.substr(start, end - start);
     while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
     while (!line.empty() && isBlank(line.back())) line.remove_suffix(1);
-    if (!line.empty() && line.find("Pos:") == std::string_view::npos) {
+    if (!line.empty() && line.find("Pos:") == std::string_view::npos &&
+        !line.starts_with(kWarningPrefix)) {
       std::string text(line);
       std::erase(text, '\0');
       return text;

@@ -35,7 +35,8 @@ std::string PrepareTempFolder(const std::string& tempDir, const std::string& fal
                               std::string& problem);
 
 // The encoder's reason for a failure: the last non-empty line of its output (lines end
-// at "\n" or "\r") that holds no "Pos:", without blanks around it; empty when none.
+// at "\n" or "\r") that holds no "Pos:" and is no warning, without blanks around it;
+// empty when none.
 std::string LastReasonLine(std::string_view output);
 
 }  // namespace vuvide

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/PathRoutines.h"
+
 namespace vuvide {
 namespace {
 
@@ -77,6 +79,26 @@ std::string BuildJoinOptions(const OutputSelection& selection, const std::string
   std::string result;
   for (const std::string& piece : pieces) result += piece;
   return result;
+}
+
+std::string JobSelectionProblem(const OutputSelection& selection, const std::string& profilePath,
+                                bool profileLoaded) {
+  if (!profileLoaded || !FileExists(profilePath))
+    return "No output profile is loaded. Please choose a profile.";
+  if (std::string problem = ProfileSettingsProblem(profilePath); !problem.empty()) return problem;
+  const std::string frameSize = GetFrameSize(selection, profilePath);
+  const auto colon = frameSize.find(':');
+  const auto positive = [](const std::string& text) {
+    const auto number = ParseWholeNumberText(text);
+    return number && *number > 0;
+  };
+  if (colon == std::string::npos || !positive(frameSize.substr(0, colon)) ||
+      !positive(frameSize.substr(colon + 1)))
+    return "The output size \"" + frameSize +
+           "\" is not a width and a height. Please check the output settings.";
+  if (BuildJoinOptions(selection, profilePath).empty())
+    return "The output settings give no encoder options. Please choose another profile.";
+  return {};
 }
 
 }  // namespace vuvide

@@ -21,4 +21,10 @@ std::string GetFrameSize(const OutputSelection& selection, const std::string& pr
 // it should have been.
 std::string BuildJoinOptions(const OutputSelection& selection, const std::string& profilePath);
 
+// What a job needs from the output choices, checked before it starts: a loaded profile
+// at profilePath, a frame size of two positive whole numbers, and joining options.
+// Empty when all is well, else the message for the user.
+std::string JobSelectionProblem(const OutputSelection& selection, const std::string& profilePath,
+                                bool profileLoaded);
+
 }  // namespace vuvide

@@ -310,22 +310,7 @@ OutputSelection TopSettingForm::Selection() const {
 }
 
 std::string TopSettingForm::CheckForJob(const std::string& profilePath) const {
-  if (ProfileFile.empty() || !FileExists(profilePath))
-    return "No output profile is loaded. Please choose a profile.";
-  if (std::string problem = ProfileSettingsProblem(profilePath); !problem.empty()) return problem;
-  const std::string frameSize = GetFrameSize(profilePath);
-  const auto colon = frameSize.find(':');
-  const auto positive = [](const std::string& text) {
-    const auto number = ParseWholeNumberText(text);
-    return number && *number > 0;
-  };
-  if (colon == std::string::npos || !positive(frameSize.substr(0, colon)) ||
-      !positive(frameSize.substr(colon + 1)))
-    return "The output size \"" + frameSize +
-           "\" is not a width and a height. Please check the output settings.";
-  if (BuildJoinOptions(profilePath).empty())
-    return "The output settings give no encoder options. Please choose another profile.";
-  return {};
+  return JobSelectionProblem(Selection(), profilePath, !ProfileFile.empty());
 }
 
 std::string TopSettingForm::GetFrameSize(const std::string& profilePath) const {

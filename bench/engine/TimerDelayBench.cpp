@@ -16,8 +16,9 @@
 
 #include "app/MainForm.h"
 #include "app/Program.h"
-#include "engine/Job.h"
+#include "engine/EncoderRun.h"
 #include "engine/JobCommands.h"
+#include "engine/ProcessRunner.h"
 #include "engine/Progress.h"
 #include "tests/support/Clips.h"
 #include "tests/support/ScriptedShell.h"
@@ -45,10 +46,12 @@ int main(int argc, char** argv) {
   vuvide::TMainForm& main = *program.MainForm;
   main.show();
   QApplication::processEvents();
-  // The window's job, which shows its figures in the window's bars.
-  vuvide::Job& job = main.job();
-  job.SetEncoderPath(main.EncoderPath());
+  // One encoder run as the job makes it, its figures shown in the window's bars.
+  vuvide::ProcessRunner runner;
+  vuvide::JobLog log;
+  vuvide::EncoderRun run(runner, log);
   auto* currentBar = main.findChild<QProgressBar*>("pgbCurrent");
+  auto* totalBar = main.findChild<QProgressBar*>("pgbTotal");
 
   using Clock = std::chrono::steady_clock;
   std::vector<double> delays;
@@ -67,8 +70,9 @@ int main(int argc, char** argv) {
   const auto step = [&](const std::string& figure) {
     ++figures;
     if (const auto value = vuvide::ParseFigure(figure)) position = *value;
-    job.ShowProgress(vuvide::Percentage(position, seconds),
-                     vuvide::ConversionTotalPercentage(0, position, seconds));
+    if (const auto current = vuvide::Percentage(position, seconds)) currentBar->setValue(*current);
+    if (const auto total = vuvide::ConversionTotalPercentage(0, position, seconds))
+      totalBar->setValue(*total);
   };
   const std::string line =
       vuvide::ConversionCommandLine(clip, vuvide::IntermediatePath(app.path(), 0), "640:360");
@@ -102,7 +106,7 @@ int main(int argc, char** argv) {
   wall.start();
   expected = Clock::now() + std::chrono::milliseconds(10);
   timer.start();
-  const bool ran = job.RunEncoder(line, step).started;
+  const bool ran = run.Run(main.EncoderPath(), line, step).started;
   timer.stop();
   const double runSeconds = wall.elapsed() / 1000.0;
 

@@ -12,7 +12,7 @@
 
 #include "app/Application.h"
 #include "app/Program.h"
-#include "app/QuitSignals.h"
+#include "platform/QuitSignals.h"
 #include "core/PathRoutines.h"
 #include "tasks/TaskModel.h"
 #include "tests/support/FormControls.h"

@@ -1,41 +1,48 @@
-// Encoder runs of the main window against the scripted fake encoder.
+// One encoder run against the scripted fake encoder, through the real process runner:
+// the progress reading, the warnings, the arguments, the kill and the event loop.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QLabel>
-#include <QProgressBar>
-#include <QTest>
 #include <QTimer>
 #include <csignal>
 #include <filesystem>
 
 #include "engine/CommandLine.h"
 #include "engine/EncoderProcess.h"
+#include "engine/EncoderRun.h"
+#include "engine/ProcessRunner.h"
 #include "engine/Progress.h"
 #include "tests/engine/FakeEncoderScript.h"
-#include "tests/support/GuiTest.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/TempAppDir.h"
 
 namespace vuvide::test {
 namespace {
 
-class EncoderRunTest : public GuiTest {
+class EncoderRunTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Start();
+  EncoderRunTest() {
     InstallFakeEncoder(app);
-    job().SetEncoderPath(main().EncoderPath());
+    log.Open(app.path() + "logs/");
   }
 
+  RunEnd RunLine(const std::string& line, const EncoderRun::ProgressStep& step) {
+    return run.Run(encoder, line, step);
+  }
   // Runs the encoder with a step that records every figure text it is given.
   bool Run(const std::string& script, std::vector<std::string>& figures,
            const std::string& line = " \"in.avi\"") {
     WriteFakeScript(app, script);
-    return job()
-        .RunEncoder(line, [&](const std::string& figure) { figures.push_back(figure); })
-        .started;
+    return RunLine(line, [&](const std::string& figure) { figures.push_back(figure); }).started;
   }
+
+  TempAppDir app;
+  std::string encoder = app.path() + "asapi.dll";
+  ProcessRunner runner;
+  JobLog log;
+  EncoderRun run{runner, log};
 };
 
 TEST_F(EncoderRunTest, TwentyChunksOrFewerGiveNoFigure) {
@@ -59,52 +66,27 @@ TEST_F(EncoderRunTest, CutsEachChunkAsItArrives) {
   EXPECT_TRUE(Run(script, figures));
   const std::vector<std::string> expected = {"   1.0", "   1.0", "", " \t 2.5 ", "", "", "1000.5"};
   EXPECT_EQ(figures, expected);
-  EXPECT_EQ(job().PositionText(), "1000.5");
+  EXPECT_EQ(run.PositionText(), "1000.5");
   std::vector<std::optional<double>> numbers;
   for (const auto& figure : figures) numbers.push_back(ParseFigure(figure));
   EXPECT_EQ(numbers, (std::vector<std::optional<double>>{1.0, 1.0, std::nullopt, 2.5, std::nullopt,
                                                          std::nullopt, 1000.5}));
 }
 
-TEST_F(EncoderRunTest, BarsAndLabelsAreClampedAndNeedADenominator) {
-  // A step like the passes': current over an 8 s play time, total over 0 s.
-  double position = 0;
-  const auto step = [&](const std::string& figure) {
-    if (auto value = ParseFigure(figure)) position = *value;
-    job().ShowProgress(Percentage(position, 8), Percentage(position, 0));
-  };
-  job().ShowProgress(0, 37);
-  const struct {
-    std::string chunk;
-    int bar;
-    std::string label;
-  } cases[] = {{"Pos:   4.0s", 50, "50%"}, {"Pos:  12.0s", 100, "100%"},
-               {"Pos:  -3.0s", 0, "0%"},   {"Pos:   1.0s", 12, "12%"},
-               {"Pos:   x.0s", 12, "12%"}, {"Pos:   3.0s", 38, "38%"}};
-  for (const auto& c : cases) {
-    WriteFakeScript(app, FakeBanner() + "chunk " + c.chunk + "\n");
-    ASSERT_TRUE(job().RunEncoder(" x", step).started);
-    EXPECT_EQ(ui().pgbCurrent->value(), c.bar) << c.chunk;
-    EXPECT_EQ(ui().labCurProgress->text().toStdString(), c.label) << c.chunk;
-    EXPECT_EQ(ui().pgbTotal->value(), 37) << c.chunk;
-    EXPECT_EQ(ui().labTotalProgress->text(), "37%") << c.chunk;
-  }
-}
-
 TEST_F(EncoderRunTest, ARunThatCannotStartReturnsFalse) {
   bool called = false;
   const auto step = [&](const std::string&) { called = true; };
-  job().SetEncoderPath(app.path() + "missing/asapi.dll");
-  const RunEnd end = job().RunEncoder(" x", step);
+  encoder = app.path() + "missing/asapi.dll";
+  const RunEnd end = RunLine(" x", step);
   EXPECT_FALSE(end.started);
   EXPECT_EQ(end.startError, "No such file or directory");
-  job().SetEncoderPath(app.write("not-a-program.dll", "text, not executable"));
-  EXPECT_FALSE(job().RunEncoder(" x", step).started);
+  encoder = app.write("not-a-program.dll", "text, not executable");
+  EXPECT_FALSE(RunLine(" x", step).started);
   std::filesystem::create_directory(app.path() + "a-folder.dll");
-  job().SetEncoderPath(app.path() + "a-folder.dll");
-  EXPECT_FALSE(job().RunEncoder(" x", step).started);
+  encoder = app.path() + "a-folder.dll";
+  EXPECT_FALSE(RunLine(" x", step).started);
   EXPECT_FALSE(called);
-  job().TerminateEncoder();  // nothing to terminate: no effect
+  run.Terminate();  // nothing to terminate: no effect
 }
 
 TEST_F(EncoderRunTest, ArgumentsReachTheEncoderIntact) {
@@ -135,9 +117,9 @@ TEST_F(EncoderRunTest, TheEncoderGetsNoneOfTheProgramsOpenFiles) {
 TEST_F(EncoderRunTest, TerminateMidRunEndsTheRunThroughTheFailedRead) {
   int calls = 0;
   WriteFakeScript(app, FakeBanner() + "chunk Pos:   1.0s\nhang\ntouch survived\n");
-  const RunEnd end = job().RunEncoder(" x", [&](const std::string&) {
+  const RunEnd end = RunLine(" x", [&](const std::string&) {
     ++calls;
-    job().TerminateEncoder();
+    run.Terminate();
   });
   EXPECT_TRUE(end.started);
   EXPECT_EQ(calls, 1);
@@ -147,7 +129,7 @@ TEST_F(EncoderRunTest, TerminateMidRunEndsTheRunThroughTheFailedRead) {
   EXPECT_EQ(WTERMSIG(end.waitStatus), SIGKILL);
   EXPECT_FALSE(end.Succeeded());
   // Terminating again after the run does nothing.
-  job().TerminateEncoder();
+  run.Terminate();
 }
 
 TEST_F(EncoderRunTest, KilledProcessIsReportedAsKilled) {
@@ -186,44 +168,28 @@ TEST_F(EncoderRunTest, TheWindowAnswersWhileTheEncoderIsQuiet) {
 TEST_F(EncoderRunTest, AnErrorInTheProgressStepIsIgnoredForThatChunk) {
   std::vector<std::string> seen;
   WriteFakeScript(app, FakeBanner() + "chunk Pos:   1.0s\nchunk Pos:   2.0s\n");
-  EXPECT_TRUE(job()
-                  .RunEncoder(" x",
-                              [&](const std::string& figure) {
-                                seen.push_back(figure);
-                                if (seen.size() == 1) throw std::runtime_error("display failed");
-                              })
-                  .started);
+  EXPECT_TRUE(RunLine(" x", [&](const std::string& figure) {
+                seen.push_back(figure);
+                if (seen.size() == 1) throw std::runtime_error("display failed");
+              }).started);
   EXPECT_EQ(seen, (std::vector<std::string>{"   1.0", "   2.0"}));
 }
 
-TEST_F(EncoderRunTest, ClockCountsTicksAndEstimatesFromTheTotalBar) {
-  job().ShowProgress(std::nullopt, 0);
-  for (int i = 0; i < 3; ++i) job().timerTimeTimer();
-  EXPECT_EQ(ui().labElapsed->text(), "00:00:03");
-  EXPECT_EQ(ui().labRemaining->text(), "00:00:00");
-  job().ShowProgress(std::nullopt, 25);
-  for (int i = 3; i < 30; ++i) job().timerTimeTimer();
-  EXPECT_EQ(job().ElapsedSeconds(), 30);
-  EXPECT_EQ(job().RemainingSeconds(), 90);
-  EXPECT_EQ(ui().labElapsed->text(), "00:00:30");
-  EXPECT_EQ(ui().labRemaining->text(), "00:01:30");
-  // P back to 0 keeps the last estimate; at 100 nothing remains.
-  job().ShowProgress(std::nullopt, 0);
-  job().timerTimeTimer();
-  EXPECT_EQ(ui().labRemaining->text(), "00:01:30");
-  job().ShowProgress(std::nullopt, 100);
-  job().timerTimeTimer();
-  EXPECT_EQ(ui().labElapsed->text(), "00:00:32");
-  EXPECT_EQ(ui().labRemaining->text(), "00:00:00");
-}
-
-TEST_F(EncoderRunTest, TheClockTicksThroughTheTimer) {
-  job().ShowProgress(std::nullopt, 50);
-  ui().timerTime->start();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return job().ElapsedSeconds() >= 1; }, 10000));
-  ui().timerTime->stop();
-  EXPECT_EQ(ui().labElapsed->text(), "00:00:01");
-  EXPECT_EQ(ui().labRemaining->text(), "00:00:01");
+TEST_F(EncoderRunTest, WarningLinesAreCollectedAndAreNoReason) {
+  // A warning split over two reads, a line that only mentions the word, the encoder's
+  // reason for failing, and a last warning without its line end.
+  WriteFakeScript(app, FakeBanner() +
+                           "chunk Warning: \"a.avi\": a damaged pic\n"
+                           "chunk ture was skipped at 12.3 s\\nPos:   1.0s\\rNo Warning: here\\n\n"
+                           "chunk Cannot write \"out.mp4\": No space left on device\\n\n"
+                           "chunk Warning: \"b.avi\": the subtitle stream was dropped\n"
+                           "exit 1\n");
+  const RunEnd end = RunLine(" x", [](const std::string&) {});
+  EXPECT_EQ(end.warnings,
+            (std::vector<std::string>{"\"a.avi\": a damaged picture was skipped at 12.3 s",
+                                      "\"b.avi\": the subtitle stream was dropped"}));
+  EXPECT_EQ(end.reason, "Cannot write \"out.mp4\": No space left on device");
+  EXPECT_FALSE(end.Succeeded());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 #include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTimer>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -16,6 +18,7 @@
 
 #include "core/PartialOutput.h"
 #include "engine/Job.h"
+#include "engine/JobClock.h"
 #include "engine/JobCommands.h"
 #include "engine/JobLog.h"
 #include "tests/engine/ScriptedRunner.h"
@@ -125,6 +128,15 @@ TEST_F(JobEngineTest, EveryOutcomeEndsAsItReallyWent) {
   truncated.exitCode = 1;
   RunScript cannotStart;
   cannotStart.cannotStart = true;
+  RunScript warning = Finishing();
+  warning.chunks.insert(warning.chunks.end() - 1,
+                        "Warning: \"" + a + "\": a damaged picture was skipped at 1.2 s\n");
+  RunScript warningJoin = Finishing();
+  warningJoin.chunks.push_back("Warning: \"" + b + "\": the data stream was dropped\n");
+  RunScript stopped = Finishing();
+  stopped.hang = true;
+  runner.whenHanging = [this] { job.Stop(); };
+  using Result = JobOutcome::Result;
 
   const struct {
     const char* what;
@@ -133,6 +145,8 @@ TEST_F(JobEngineTest, EveryOutcomeEndsAsItReallyWent) {
     std::vector<std::string> inMessage;  // empty: the success message
     bool outputLeft;
     int state;
+    Result result;
+    std::string logResult;     // the log's last line
     bool optionsFail = false;  // the joining options cannot be had after the conversions
   } cases[] = {
       {"finished",
@@ -140,53 +154,96 @@ TEST_F(JobEngineTest, EveryOutcomeEndsAsItReallyWent) {
        {"Complete", "Complete"},
        {},
        true,
-       jsIdle},
+       jsIdle,
+       Result::Completed,
+       "completed: " + plan.output},
+      {"finished with the encoder's warnings",
+       {warning, Finishing(), warningJoin},
+       {"Complete", "Complete"},
+       {"The joining is completed successfully.\n\nThe encoder warned:\n\"" + a +
+            "\": a damaged picture was skipped at 1.2 s\n\"" + b +
+            "\": the data stream was dropped\n\nThe job's log: ",
+        "The job's log: "},
+       true,
+       jsIdle,
+       Result::CompletedWithWarnings,
+       "Warning: \"" + b + "\": the data stream was dropped"},
+      {"stopped during a conversion",
+       {Finishing(), stopped},
+       {"Waiting for joining", "Stop"},
+       {"The Coversion is canceled."},
+       false,
+       jsStopped,
+       Result::Cancelled,
+       "the conversion was cancelled"},
+      {"stopped during the join",
+       {Finishing(), Finishing(), stopped},
+       {"Stop", "Stop"},
+       {"The Joining is canceled."},
+       false,
+       jsIdle,
+       Result::Cancelled,
+       "the joining was cancelled"},
       {"a conversion exits non-zero",
        {Finishing(), cannotRead},
        {"Waiting for joining", "Failed"},
        {"The conversion of \"" + b + "\" has failed: Cannot read \"" + b +
         "\": Invalid data found when processing input"},
        false,
-       jsStopped},
+       jsStopped,
+       Result::Failed,
+       "failed: the conversion of \"" + b + "\": Cannot read"},
       {"the join is killed mid-run",
        {Finishing(), Finishing(), killed},
        {"Failed", "Failed"},
        {"The joining into \"" + root + "out/joined.mp4\" has failed",
         "the encoder program was killed by signal 9"},
        false,
-       jsIdle},
+       jsIdle,
+       Result::Failed,
+       "failed: the joining into \"" + plan.output + "\": the encoder program was killed"},
       {"a conversion writes nothing",
        {writesNothing},
        {"Failed", "OK"},
        {"The conversion of \"" + a + "\" has failed: the encoder program wrote no file"},
        false,
-       jsStopped},
+       jsStopped,
+       Result::Failed,
+       "failed: the conversion of \"" + a + "\": the encoder program wrote no file"},
       {"the join writes a truncated file",
        {Finishing(), Finishing(), truncated},
        {"Failed", "Failed"},
        {"has failed: Cannot write \"x\": No space left on device"},
        false,
-       jsIdle},
+       jsIdle,
+       Result::Failed,
+       "failed: the joining into \"" + plan.output + "\": Cannot write"},
       {"an input went away before its run",
        {Finishing(), Finishing(), Finishing()},
        {"Waiting for joining", "Failed"},
        {"The conversion of \"" + b +
         "\" has failed: the file cannot be read: No such file or directory."},
        false,
-       jsStopped},
+       jsStopped,
+       Result::Failed,
+       "failed: the conversion of \"" + b + "\": the file cannot be read"},
       {"the encoder cannot start",
        {cannotStart},
        {"Failed", "OK"},
        {"Error. Please re-install Kestova VID Uzaru Vuvide\n\nThe encoder program \"" + root +
         "asapi.dll\" cannot be started: No such file or directory."},
        false,
-       jsStopped},
+       jsStopped,
+       Result::Failed,
+       "failed: the encoder program cannot be started: No such file or directory"},
       {"the profile went away during the conversions",
        {Finishing(), Finishing()},
        {"Failed", "Failed"},
        {"The joining into \"" + root + "out/joined.mp4\" has failed: The profile cannot be loaded"},
        false,
        jsIdle,
+       Result::Failed,
+       "failed: The profile cannot be loaded",
        true},
   };
   for (const auto& c : cases) {
@@ -210,22 +267,35 @@ TEST_F(JobEngineTest, EveryOutcomeEndsAsItReallyWent) {
     EXPECT_EQ(seen.rows, c.rows);
     ASSERT_EQ(seen.messages.size(), 1u);
     const JobMessage& message = seen.messages[0];
+    const bool done = c.result == Result::Completed || c.result == Result::CompletedWithWarnings;
     if (c.inMessage.empty()) {
       EXPECT_EQ(message.text, "The joining is completed successfully.");
       EXPECT_EQ(message.kind, JobMessage::Kind::Information);
-      EXPECT_EQ(seen.openedFolders, std::vector<QString>{QString::fromStdString(root + "out/")});
     } else {
       for (const std::string& part : c.inMessage)
         EXPECT_TRUE(message.text.contains(QString::fromStdString(part)))
             << message.text.toStdString() << "\nlacks: " << part;
-      EXPECT_NE(message.kind, JobMessage::Kind::Information);
+      EXPECT_EQ(message.kind == JobMessage::Kind::Information, c.result == Result::Cancelled);
+    }
+    if (done) {
+      EXPECT_EQ(seen.openedFolders, std::vector<QString>{QString::fromStdString(root + "out/")});
+    } else {
       EXPECT_FALSE(message.text.contains("success"));
+      EXPECT_TRUE(seen.openedFolders.empty());  // no completion action unless done
+    }
+    if (c.result == Result::Failed || c.result == Result::CompletedWithWarnings) {
       // The message says where the log is, and the log is there.
       EXPECT_FALSE(message.logPath.isEmpty());
       EXPECT_TRUE(message.text.contains(message.logPath));
       EXPECT_TRUE(fs::exists(message.logPath.toStdString()));
-      EXPECT_TRUE(seen.openedFolders.empty());  // no completion action on a failure
     }
+    // The outcome is kept, and the log ends with the result.
+    EXPECT_EQ(job.LastOutcome().result, c.result);
+    EXPECT_EQ(job.LastOutcome().logPath.toStdString(), job.LogPath());
+    EXPECT_EQ(job.LastOutcome().warnings.size(), c.result == Result::CompletedWithWarnings ? 2 : 0);
+    const std::string log = ReadFile(job.LogPath());
+    EXPECT_NE(log.find(c.logResult), std::string::npos) << log;
+    EXPECT_EQ(log.find("success"), std::string::npos);
     EXPECT_EQ(seen.turnOffs, 0);
     EXPECT_EQ(seen.closes, 0);
     EXPECT_EQ(fs::exists(plan.output), c.outputLeft);
@@ -235,7 +305,7 @@ TEST_F(JobEngineTest, EveryOutcomeEndsAsItReallyWent) {
     EXPECT_TRUE(TempFolderEmpty());
     EXPECT_EQ(job.State(), c.state);
     EXPECT_FALSE(job.InProgress());
-    EXPECT_FALSE(job.ClockRunning());
+    EXPECT_FALSE(job.findChild<QTimer*>("timerTime")->isActive());
   }
 }
 
@@ -662,8 +732,8 @@ TEST_F(JobEngineTest, NothingIsLostAndNothingWaitsForEver) {
        [&] {
          plantJobFolder("job-Other1", me + 1, {"0.avi"});
          if (me == 0) {  // root can make it truly another user's
-           ::chown((jobs + "job-Other1").c_str(), 65534, 65534);
-           ::chown((jobs + "job-Other1/.vuvide-job").c_str(), 65534, 65534);
+           ASSERT_EQ(::chown((jobs + "job-Other1").c_str(), 65534, 65534), 0);
+           ASSERT_EQ(::chown((jobs + "job-Other1/.vuvide-job").c_str(), 65534, 65534), 0);
          }
        },
        {Finishing(), Finishing(), Finishing()},
@@ -785,6 +855,48 @@ TEST_F(JobEngineTest, NothingIsLostAndNothingWaitsForEver) {
           << entry.path();
     EXPECT_FALSE(job.InProgress());
   }
+}
+
+TEST(JobClockTest, CountsTicksAndEstimatesFromTheTotalBar) {
+  JobClock clock;
+  std::pair<QString, QString> shown;
+  std::pair<int, int> bars{-1, -1};
+  QObject::connect(&clock, &JobClock::clockChanged,
+                   [&](const QString& elapsed, const QString& remaining) {
+                     shown = {elapsed, remaining};
+                   });
+  QObject::connect(&clock, &JobClock::barsChanged, [&](int current, int total) {
+    bars = {current, total};
+  });
+  // Bars are kept within 0..100; a bar without a value stays as it is.
+  clock.SetBars(150, -3);
+  EXPECT_EQ(bars, std::make_pair(100, 0));
+  clock.SetBars(std::nullopt, 0);
+  EXPECT_EQ(bars, std::make_pair(100, 0));
+  for (int i = 0; i < 3; ++i) clock.Tick();
+  EXPECT_EQ(shown, std::make_pair(QString("00:00:03"), QString("00:00:00")));
+  clock.SetBars(std::nullopt, 25);
+  for (int i = 3; i < 30; ++i) clock.Tick();
+  EXPECT_EQ(shown, std::make_pair(QString("00:00:30"), QString("00:01:30")));
+  // The total bar back at 0 keeps the last estimate; at the end nothing remains.
+  clock.SetBars(std::nullopt, 0);
+  clock.Tick();
+  EXPECT_EQ(shown.second, "00:01:30");
+  clock.ShowDone();
+  EXPECT_EQ(bars, std::make_pair(100, 100));
+  EXPECT_EQ(shown, std::make_pair(QString("00:00:31"), QString("00:00:00")));
+}
+
+TEST(JobClockTest, TicksThroughItsTimerUntilStopped) {
+  JobClock clock;
+  clock.SetBars(std::nullopt, 50);
+  QSignalSpy ticks(&clock, &JobClock::clockChanged);
+  clock.Start();
+  EXPECT_TRUE(clock.Running());
+  ASSERT_TRUE(ticks.wait(5000));
+  clock.Stop();
+  EXPECT_FALSE(clock.Running());
+  EXPECT_EQ(ticks.last(), (QList<QVariant>{"00:00:01", "00:00:01"}));
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ TEST_F(PackageTest, HoldsExactlyTheInstalledProgram) {
       std::string("usr/share/applications/") + kId + ".desktop",
       std::string("usr/share/metainfo/") + kId + ".metainfo.xml",
       std::string("usr/share/icons/hicolor/scalable/apps/") + kId + ".svg",
+      "usr/share/man/man1/vuvide.1",
   };
   for (const auto& profile : fs::directory_iterator(SourceDir() + "/profiles/shipped"))
     expected.insert("usr/lib/vuvide/Profiles/" + profile.path().filename().string());
