@@ -94,12 +94,6 @@ std::string FailureReason(const RunEnd& end) {
   return "the encoder program ended with " + DescribeWaitStatus(end.waitStatus);
 }
 
-std::string TimeSeconds(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f s", seconds);
-  return text;
-}
-
 std::string Quoted(const std::string& path) {
   return "\"" + path + "\"";
 }
@@ -203,7 +197,7 @@ RunEnd Job::RunEncoder(const std::string& commandLine, const ProgressStep& step)
   watchdog.setInterval(plan_.silenceLimitMs);
   connect(&watchdog, &QTimer::timeout, &loop, [&] {
     AbortEncoder("the encoder program wrote nothing for " +
-                 TimeSeconds(plan_.silenceLimitMs / 1000.0) + " and was stopped");
+                 SecondsText(plan_.silenceLimitMs / 1000.0) + " and was stopped");
   });
   abortReason_.clear();
   connect(&runner_, &EncoderRunner::output, &loop, [&](const QByteArray& bytes) {
@@ -290,8 +284,8 @@ bool Job::CheckInputsAtStart() {
     const double added = input.lengthSeconds;
     const std::string problem = InputProblemAtStart(input, plan_.probeLength);
     if (input.lengthSeconds != added)
-      log_.Note("Input " + std::to_string(row) + " changed since it was added; probed again: " +
-                std::to_string(input.lengthSeconds) + " s");
+      log_.Note("Input " + std::to_string(row) +
+                " changed since it was added; probed again: " + SecondsText(input.lengthSeconds));
     if (problem.empty()) continue;
     SetRowStatus(static_cast<int>(row), "Failed");
     const std::string text = "The input " + Quoted(input.path) + " " + problem;
@@ -403,8 +397,8 @@ void Job::RunConversionPass() {
                    ConversionTotalPercentage(done, position, total));
       // A damaged file can decode without end; its intermediate is bounded by its length.
       if (playTime > 0 && position > playTime * kRunawayFactor + kRunawaySeconds)
-        AbortEncoder("the file goes on past its length of " + TimeSeconds(playTime) + " (at " +
-                     TimeSeconds(position) + "), so it is damaged");
+        AbortEncoder("the file goes on past its length of " + SecondsText(playTime) + " (at " +
+                     SecondsText(position) + "), so it is damaged");
     };
 
     // An input that went away (or cannot be read, or is no plain file any more) since it
