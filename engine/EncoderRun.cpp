@@ -4,10 +4,10 @@
 
 #include <QEventLoop>
 #include <QTimer>
-#include <cstdio>
 
 #include "engine/CommandLine.h"
 #include "engine/EncoderWarnings.h"
+#include "engine/InputChecks.h"
 #include "engine/JobCommands.h"
 #include "engine/Progress.h"
 
@@ -16,12 +16,6 @@ namespace {
 
 // The output kept to find the encoder's reason when a run fails.
 constexpr std::size_t kReasonTail = 8192;
-
-std::string TimeSeconds(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f s", seconds);
-  return text;
-}
 
 }  // namespace
 
@@ -44,7 +38,7 @@ RunEnd EncoderRun::Run(const std::string& program, const std::string& commandLin
   watchdog.setSingleShot(true);
   watchdog.setInterval(silenceLimitMs_);
   QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
-    Abort("the encoder program wrote nothing for " + TimeSeconds(silenceLimitMs_ / 1000.0) +
+    Abort("the encoder program wrote nothing for " + SecondsText(silenceLimitMs_ / 1000.0) +
           " and was stopped");
   });
   abortReason_.clear();

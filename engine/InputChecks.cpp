@@ -16,13 +16,13 @@ namespace {
 constexpr double kShortfallSeconds = 1.0;
 constexpr double kShortfallShare = 0.05;
 
-std::string Seconds(double value) {
+}  // namespace
+
+std::string SecondsText(double seconds) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f s", value);
+  std::snprintf(text, sizeof text, "%.1f s", seconds);
   return text;
 }
-
-}  // namespace
 
 FileStamp StampOf(const std::string& path) {
   struct stat status {};
@@ -60,7 +60,8 @@ std::string ShortfallProblem(double probed, double written) {
   const double shortfall = probed - written;
   if (probed <= 0 || shortfall <= kShortfallSeconds || shortfall <= probed * kShortfallShare)
     return {};
-  return "only " + Seconds(written) + " of it could be read, but it was " + Seconds(probed) +
+  return "only " + SecondsText(written) + " of it could be read, but it was " +
+         SecondsText(probed) +
          " long when it was added (the file may have been cut or damaged since)";
 }
 

@@ -36,6 +36,9 @@ std::string InputProblemAtStart(JobInput& input, const LengthProbe& probe);
 // ..."); nothing when the line says no such thing.
 std::optional<double> WrittenSeconds(std::string_view lastLine);
 
+// Seconds as the job's messages give them: "30.0 s".
+std::string SecondsText(double seconds);
+
 // Why a conversion of `written` seconds falls short of an input that was probed at
 // `probed` seconds: by more than a second and by more than 5 %. Empty when it does not.
 std::string ShortfallProblem(double probed, double written);

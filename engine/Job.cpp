@@ -94,12 +94,6 @@ std::string Quoted(const std::string& path) {
   return "\"" + path + "\"";
 }
 
-std::string TimeSeconds(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f s", seconds);
-  return text;
-}
-
 // The endings: what each writes to the rows and the log, and how it is told.
 struct EndingRule {
   JobOutcome::Result result;
@@ -255,8 +249,8 @@ bool Job::CheckInputsAtStart() {
     const double added = input.lengthSeconds;
     const std::string problem = InputProblemAtStart(input, plan_.probeLength);
     if (input.lengthSeconds != added)
-      log_.Note("Input " + std::to_string(row) + " changed since it was added; probed again: " +
-                std::to_string(input.lengthSeconds) + " s");
+      log_.Note("Input " + std::to_string(row) +
+                " changed since it was added; probed again: " + SecondsText(input.lengthSeconds));
     if (problem.empty()) continue;
     const std::string text = "The input " + Quoted(input.path) + " " + problem;
     Fail(Pass::Conversion, static_cast<int>(row), text, "failed: " + text);
@@ -434,8 +428,8 @@ void Job::RunConversionPass() {
                       ConversionTotalPercentage(done, position, total));
       // A damaged file can decode without end; its intermediate is bounded by its length.
       if (playTime > 0 && position > playTime * kRunawayFactor + kRunawaySeconds)
-        run_.Abort("the file goes on past its length of " + TimeSeconds(playTime) + " (at " +
-                   TimeSeconds(position) + "), so it is damaged");
+        run_.Abort("the file goes on past its length of " + SecondsText(playTime) + " (at " +
+                   SecondsText(position) + "), so it is damaged");
     };
     const auto failRow = [&](const std::string& reason) {
       Fail(Pass::Conversion, row,

@@ -37,6 +37,17 @@ std::string MarkerText(uid_t user) {
   return text + "\n";
 }
 
+// Writes the marker into the folder; false when it cannot.
+bool WriteMarker(int folder, uid_t user) {
+  const std::string text = MarkerText(user);
+  const int marker = ::openat(folder, std::string(kJobMarkerName).c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (marker < 0) return false;
+  const bool written =
+      ::write(marker, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return ::close(marker) == 0 && written;
+}
+
 // The marker in the folder: a plain file of the owner's, naming the owner.
 bool HoldsMarker(int folder, uid_t owner) {
   const int fd = ::openat(folder, std::string(kJobMarkerName).c_str(),
@@ -100,13 +111,7 @@ void RemoveIfAbandoned(int jobs, const char* name, uid_t owner) {
     ::unlinkat(folder, std::string(kJobMarkerName).c_str(), 0);
     if (::unlinkat(jobs, name, AT_REMOVEDIR) != 0) {
       // Something else is in it now: the marker goes back, so that it is known as ours.
-      const std::string text = MarkerText(owner);
-      const int marker = ::openat(folder, std::string(kJobMarkerName).c_str(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (marker >= 0) {
-        (void)!::write(marker, text.data(), text.size());
-        ::close(marker);
-      }
+      WriteMarker(folder, owner);
     }
   }
   ::close(folder);
@@ -213,13 +218,7 @@ bool JobFolder::Make(const std::string& tempFolder, std::string& problem) {
   lock_ = OpenFolderAt(AT_FDCWD, pattern.c_str());
   if (lock_ >= 0) ::flock(lock_, LOCK_EX | LOCK_NB);
   path_ = pattern + kPathSeparator;
-  const std::string text = MarkerText(::geteuid());
-  const int marker = lock_ < 0 ? -1
-                               : ::openat(lock_, std::string(kJobMarkerName).c_str(),
-                                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  const bool marked =
-      marker >= 0 && ::write(marker, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  if (marker >= 0) ::close(marker);
+  const bool marked = lock_ >= 0 && WriteMarker(lock_, ::geteuid());
   if (!marked) {
     problem = "The temp folder " + tempFolder + " cannot be written: " + std::strerror(errno) +
               ". Please choose another temp folder in the Settings.";
@@ -230,9 +229,9 @@ bool JobFolder::Make(const std::string& tempFolder, std::string& problem) {
 }
 
 void JobFolder::Remove() {
-  if (!path_.empty() && lock_ >= 0) {
+  if (!path_.empty()) {
     std::vector<std::string> names;
-    if (const int copy = ::dup(lock_); copy >= 0) {
+    if (const int copy = lock_ >= 0 ? ::dup(lock_) : -1; copy >= 0) {
       if (DIR* listing = ::fdopendir(copy)) {
         while (const dirent* entry = ::readdir(listing))
           if (IsIntermediateName(entry->d_name)) names.emplace_back(entry->d_name);
