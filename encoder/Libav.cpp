@@ -57,6 +57,17 @@ void LogLine(void* object, int level, const char* format, va_list args) {
 
 }  // namespace
 
+#ifdef __SANITIZE_THREAD__
+// Under ThreadSanitizer: FFmpeg's libraries are not instrumented, so the atomic reference
+// counts of their buffers (released on the reading thread, made on a decoder's frame
+// threads) look like races that are none. Races in this program's own code still report.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:av_buffer_unref\n"
+         "race:av_buffer_make_writable\n"
+         "race:av_frame_unref\n";
+}
+#endif
+
 FramePtr NewFrame() {
   FramePtr frame(av_frame_alloc());
   if (!frame) throw std::bad_alloc();

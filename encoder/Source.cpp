@@ -279,14 +279,15 @@ class Source::Reader {
     const bool turnsInterlaced = IsInterlaced(frame) && !deinterlacing_;
     if (!pictureGraph_ || frame->width != graphWidth_ || frame->height != graphHeight_ ||
         frame->format != graphFormat_ || turnsInterlaced) {
-      if (pictureGraph_) {
+      const bool first = !pictureGraph_;
+      if (!first) {
         // A new picture size or kind midway (broadcast streams do this): the old chain
         // ends where the new one starts.
         Check(av_buffersrc_close(pictureIn_, relative, AV_BUFFERSRC_FLAG_PUSH));
         DrainPictures();
       }
       BuildPictureGraph(frame);
-      if (picturesDelivered_ == 0 && relative > 0) {
+      if (first && relative > 0) {
         // Sound starts before the first picture: the picture is held from time 0 on.
         FramePtr held(av_frame_clone(frame));
         if (!held) throw std::bad_alloc();
