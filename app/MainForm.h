@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -176,7 +177,7 @@ class TMainForm : public QWidget {
   // Start's checks; false when one failed (its message has been shown).
   bool CheckStart();
   // The job as the window's rows, output choices and Settings give it now.
-  JobPlan MakePlan() const;
+  JobPlan MakePlan();
   void LockJobControls();
   void UnlockJobControls();
   void ShowView(bool jobView);
@@ -242,6 +243,8 @@ class TMainForm : public QWidget {
 
   // ---- adding files, folders and lists to the rows ----
   std::unique_ptr<AddingSession> adding_;
+  // Each added file's stamp when it was probed, so that Start probes a changed one again.
+  std::map<std::string, FileStamp> probedStamps_;
 
   // ---- toolbar ----
   QFrame* panToolbar = nullptr;

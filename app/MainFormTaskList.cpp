@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "engine/InputChecks.h"
 #include "platform/Guarded.h"
 #include "tasks/SkippedFiles.h"
 #include "tasks/TaskList.h"
@@ -117,6 +118,7 @@ void TMainForm::MakeAddingSession() {
         return DuplicateAnswer::No;
     }
   };
+  hooks.beforeProbe = [this](const std::string& path) { probedStamps_[path] = StampOf(path); };
   hooks.keepGoing = [this] {
     // Pending events run between two files of a folder, so the window answers during
     // a long folder; closing the window ends the adding.

@@ -130,6 +130,7 @@ void AddingSession::AddOne(const std::string& path) {
   // and the operation goes on with the next file.
   MediaProbeResult probe;
   try {
+    if (hooks_.beforeProbe) hooks_.beforeProbe(path);
     probe = ProbeMediaFile(path);
   } catch (const Failure& failure) {
     skipped_.push_back({path, NotAVideoReason(failure.what())});

@@ -31,6 +31,8 @@ struct AddingHooks {
   // Whether the file at path, listed already, goes in again. offerAll: the operation
   // brings more files that are listed already, so the "to all" answers are offered.
   std::function<DuplicateAnswer(const std::string& path, bool offerAll)> askDuplicate;
+  // Just before a file is probed (the window keeps the file's stamp of that moment).
+  std::function<void(const std::string& path)> beforeProbe;
   // Between two files of a folder: lets the window answer; false ends the operation.
   std::function<bool()> keepGoing;
   // Runs the operation's body: the window shows a failure it does not handle in the

@@ -98,8 +98,7 @@ TEST_F(PackageTest, HoldsExactlyTheInstalledProgram) {
         fs::status(Root() / "usr/lib/vuvide" / program).permissions() & fs::perms::others_exec,
         fs::perms::none)
         << program;
-  EXPECT_EQ(ReadFile(Root() / "usr/lib/vuvide/Preferences.ini"),
-            ReadFile(SourceDir() + "/app/Preferences.ini"));
+  EXPECT_EQ(ReadFile(Root() / "usr/lib/vuvide/Preferences.ini"), ReadFile(FactoryPreferences()));
   for (const int size : kIconSizes)
     EXPECT_EQ(PngSize(Root() / ("usr/share/icons/hicolor/" + std::to_string(size) + "x" +
                                 std::to_string(size) + "/apps/" + kId + ".png")),
@@ -109,7 +108,8 @@ TEST_F(PackageTest, HoldsExactlyTheInstalledProgram) {
 
 TEST_F(PackageTest, DependsOnWhatItsProgramsLinkAgainst) {
   EXPECT_EQ(Field("Package"), "vuvide\n");
-  EXPECT_EQ(Field("Version"), "1.5-1\n");
+  // The package's own revision follows the program's version.
+  EXPECT_EQ(Field("Version"), std::string(VUVIDE_VERSION) + "-1\n");
   EXPECT_EQ(Field("Architecture"), RunCommand("dpkg --print-architecture"));
   const std::string depends = Field("Depends");
   for (const char* library : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6svg6",
@@ -137,6 +137,8 @@ TEST_F(PackageTest, DesktopEntryAndMetadataPassTheirValidators) {
   EXPECT_NE(metadata.find(std::string("<launchable type=\"desktop-id\">") + kId + ".desktop<"),
             std::string::npos);
   EXPECT_NE(metadata.find("screenshot-job.png</image>"), std::string::npos);
+  EXPECT_NE(metadata.find(std::string("<release version=\"") + VUVIDE_VERSION + "\""),
+            std::string::npos);
 }
 
 TEST_F(PackageTest, CarriesItsLicenceAndPassesLintian) {
@@ -157,12 +159,11 @@ TEST_F(PackageTest, CarriesItsLicenceAndPassesLintian) {
             std::string::npos);
   const std::string changelog = RunCommand(
       "gzip -dc " + ShellQuote((Root() / "usr/share/doc/vuvide/changelog.Debian.gz").string()));
-  EXPECT_EQ(changelog.rfind("vuvide (1.5-1) ", 0), 0u) << changelog;
+  EXPECT_EQ(changelog.rfind(std::string("vuvide (") + VUVIDE_VERSION + "-1) ", 0), 0u) << changelog;
 
   // Lintian's errors (lines "E: ...") would keep the package out of any archive.
   std::string report;
-  RunCommandStatus("lintian --tag-display-limit 0 " + ShellQuote(deb_) + " 2>&1",
-                   &report);
+  RunCommandStatus("lintian --tag-display-limit 0 " + ShellQuote(deb_) + " 2>&1", &report);
   std::string errors;
   std::istringstream lines(report);
   for (std::string line; std::getline(lines, line);)
