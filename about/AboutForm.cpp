@@ -6,9 +6,9 @@
 #include <QPushButton>
 
 #include "about/LinkAccessible.h"
-#include "app/MainForm.h"
 #include "core/ProgramInfo.h"
 #include "platform/Guarded.h"
+#include "widgets/Controls.h"
 #include "widgets/Skin.h"
 
 namespace vuvide {
@@ -25,12 +25,6 @@ constexpr int kLinkMarginX = 2;
 constexpr int kLinkMarginY = 1;
 // The least gap between a caption and the link that follows it on the same line.
 constexpr int kCaptionGap = 4;
-
-QLabel* NewLabel(QWidget* parent, const char* name) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  return label;
-}
 
 // Sets a label's text, sizes the label to it and places its text at (left, top).
 void Place(QLabel* label, const QString& text, int left, int top) {
@@ -91,8 +85,8 @@ void LinkLabel::paintEvent(QPaintEvent* event) {
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
 }
 
-TAboutForm::TAboutForm(TMainForm& mainForm)
-    : ProgramDialog(mainForm, "About", kClientWidth, kClientHeight) {
+TAboutForm::TAboutForm(DialogContext context)
+    : ProgramDialog(std::move(context), "About", kClientWidth, kClientHeight) {
   setObjectName("TAboutForm");
   setAccessibleName("About");
   QFont dialogFont("MS Sans Serif");
@@ -119,25 +113,16 @@ TAboutForm::TAboutForm(TMainForm& mainForm)
   Label9 = new LinkLabel(this, "Label9", false);
   Label10 = new LinkLabel(this, "Label10", false);
 
-  btnOK = new QPushButton("&OK", this);
-  btnOK->setObjectName("btnOK");
-  btnOK->setAccessibleName("OK");
-  btnOK->setGeometry(376, 284, 75, 25);
+  btnOK = NewButton(this, "btnOK", "&OK", QRect(376, 284, 75, 25));
   btnOK->setAutoDefault(true);
   btnOK->setDefault(true);
 
-  GuardedConnect(btnOK, &QPushButton::clicked, this, ProgramDialog::mainForm().shell(),
-                 [this] { btnOKClick(); });
-  GuardedConnect(labWebsite, &LinkLabel::clicked, this, ProgramDialog::mainForm().shell(),
-                 [this] { labWebsiteClick(); });
-  GuardedConnect(labMore, &LinkLabel::clicked, this, ProgramDialog::mainForm().shell(),
-                 [this] { labMoreClick(); });
-  GuardedConnect(Label8, &LinkLabel::clicked, this, ProgramDialog::mainForm().shell(),
-                 [this] { Label8Click(); });
-  GuardedConnect(Label9, &LinkLabel::clicked, this, ProgramDialog::mainForm().shell(),
-                 [this] { Label9Click(); });
-  GuardedConnect(Label10, &LinkLabel::clicked, this, ProgramDialog::mainForm().shell(),
-                 [this] { Label10Click(); });
+  GuardedConnect(btnOK, &QPushButton::clicked, this, shell(), [this] { btnOKClick(); });
+  GuardedConnect(labWebsite, &LinkLabel::clicked, this, shell(), [this] { labWebsiteClick(); });
+  GuardedConnect(labMore, &LinkLabel::clicked, this, shell(), [this] { labMoreClick(); });
+  GuardedConnect(Label8, &LinkLabel::clicked, this, shell(), [this] { Label8Click(); });
+  GuardedConnect(Label9, &LinkLabel::clicked, this, shell(), [this] { Label9Click(); });
+  GuardedConnect(Label10, &LinkLabel::clicked, this, shell(), [this] { Label10Click(); });
 
   FormCreate();
 
@@ -150,10 +135,10 @@ TAboutForm::TAboutForm(TMainForm& mainForm)
 }
 
 void TAboutForm::FormCreate() {
-  const ProgramInfo& info = mainForm().Info();
+  const ProgramInfo& info = context().info;
   Place(labProgramName, QString::fromStdString(info.productName), 0, 21);
   labProgramName->move(kProgramNameRight - labProgramName->width(), 21);
-  Place(labVersion, QString::fromStdString("Version " + mainForm().VersionText()), 400, 48);
+  Place(labVersion, QString::fromStdString("Version " + context().versionText), 400, 48);
   Place(labCopyright, QString::fromStdString(CopyrightText(info)), 112, 112);
 
   Place(labVisitWebsite, "Visit our website", 40, 166);
@@ -162,7 +147,8 @@ void TAboutForm::FormCreate() {
 
   Place(Label7, "More video converting softwares", 38, 195);
   Place(labMore, "(More)", After(Label7, 198), 195);
-  labMore->setAccessibleName("More video converting softwares");
+  // Distinct from the caption beside it, which a screen reader says as well.
+  labMore->setAccessibleName("More video converting softwares on our website");
   labMore->setAccessibleDescription("Opens our website in your web browser");
 
   const std::array<LinkLabel*, 3> products{Label8, Label9, Label10};
@@ -190,23 +176,23 @@ void TAboutForm::btnOKClick() {
 }
 
 void TAboutForm::OpenAddress(const std::string& address) {
-  mainForm().shell().shellOpen(this, QString::fromStdString(address));
+  shell().shellOpen(this, QString::fromStdString(address));
 }
 
 void TAboutForm::labWebsiteClick() {
   OpenAddress(labWebsite->text().toStdString());
 }
 void TAboutForm::labMoreClick() {
-  OpenAddress(mainForm().Info().webSite);
+  OpenAddress(context().info.webSite);
 }
 void TAboutForm::Label8Click() {
-  OpenAddress(mainForm().Info().otherProducts[0].page);
+  OpenAddress(context().info.otherProducts[0].page);
 }
 void TAboutForm::Label9Click() {
-  OpenAddress(mainForm().Info().otherProducts[1].page);
+  OpenAddress(context().info.otherProducts[1].page);
 }
 void TAboutForm::Label10Click() {
-  OpenAddress(mainForm().Info().otherProducts[2].page);
+  OpenAddress(context().info.otherProducts[2].page);
 }
 
 }  // namespace vuvide

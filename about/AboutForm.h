@@ -27,7 +27,7 @@ class LinkLabel : public QLabel {
 class TAboutForm : public ProgramDialog {
   Q_OBJECT
  public:
-  explicit TAboutForm(TMainForm& mainForm);
+  explicit TAboutForm(DialogContext context);
 
  protected:
   void FormShow() override;

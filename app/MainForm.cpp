@@ -36,7 +36,9 @@
 #include "prefs/SettingForm.h"
 #include "profiles/OutputSettingsForm.h"
 #include "tasks/TaskModel.h"
+#include "widgets/Controls.h"
 #include "widgets/PictureButton.h"
+#include "widgets/WindowRoles.h"
 
 namespace vuvide {
 namespace {
@@ -63,20 +65,6 @@ QFrame* NewPanel(QWidget* parent, const char* name) {
   return panel;
 }
 
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, int x, int y,
-                 int width = -1) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  if (!text.isEmpty()) label->setAccessibleName(text);
-  if (width > 0) {
-    label->setGeometry(x, y, width, 17);
-  } else {
-    label->move(x, y);
-    label->adjustSize();
-  }
-  return label;
-}
-
 QToolButton* NewFlatButton(QWidget* parent, const char* name, const QString& text, QRect geometry,
                            bool textUnderIcon) {
   auto* button = new QToolButton(parent);
@@ -90,15 +78,6 @@ QToolButton* NewFlatButton(QWidget* parent, const char* name, const QString& tex
                                            : Qt::ToolButtonTextBesideIcon);
   button->setGeometry(geometry);
   button->setProperty("tag", kUnskinnedTag);
-  return button;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(name);
-  button->setAccessibleName(QString(text).remove('&'));
-  button->setGeometry(geometry);
-  button->setAutoDefault(false);
   return button;
 }
 
@@ -123,8 +102,10 @@ TMainForm::TMainForm(Shell& shell, const std::string& appDir,
   tasks_ = new TaskModel(this);
   tasks_->setObjectName("tasks");
   setObjectName("TMainForm");
+  InstallWindowRoles();
   setAcceptDrops(false);
   BuildLayout();
+  MakeAddingSession();
   ConnectHandlers();
   FormCreate(arguments);
 }
@@ -138,6 +119,18 @@ void TMainForm::AttachDialogs(TopSettingForm* opSetting, TSettingForm* setting, 
   OpSettingForm = opSetting;
   SettingForm = setting;
   AboutForm = about;
+}
+
+DialogContext TMainForm::MakeDialogContext() {
+  return DialogContext{*this,
+                       shell_,
+                       info_,
+                       versionText_,
+                       appDir_,
+                       preferencesFile_,
+                       saveDialog1_,
+                       [this] { return OutputFileText(); },
+                       [this](const QString& text) { SetOutputFileText(text); }};
 }
 
 void TMainForm::BuildLayout() {
@@ -254,15 +247,15 @@ void TMainForm::BuildBottomBar() {
   panBottomCenter = NewPanel(panBottom, "panBottomCenter");
   panBottomCenter->setFixedWidth(kViewPanelWidth);
   panBottomCenter->setAccessibleName("Output");
-  auto* profileLabel = NewLabel(panBottomCenter, "labProfile", "Profile:", 10, 13);
+  auto* profileLabel = NewLabel(panBottomCenter, "labProfile", "Profile:", QPoint(10, 13));
   cmbProfile = new QComboBox(panBottomCenter);
   cmbProfile->setObjectName("cmbProfile");
-  cmbProfile->setAccessibleName("Profile");
+  NameChooser(cmbProfile, "Profile");
   cmbProfile->setEditable(false);
   cmbProfile->setGeometry(84, 9, 439, 23);
   profileLabel->setBuddy(cmbProfile);
   bbtnSetting = NewButton(panBottomCenter, "bbtnSetting", "&Setting", QRect(529, 8, 75, 25));
-  auto* outputLabel = NewLabel(panBottomCenter, "labOutputFile", "Output File:", 10, 47);
+  auto* outputLabel = NewLabel(panBottomCenter, "labOutputFile", "Output File:", QPoint(10, 47));
   edtOutputFile = new QLineEdit(panBottomCenter);
   edtOutputFile->setObjectName("edtOutputFile");
   edtOutputFile->setAccessibleName("Output File");
@@ -278,31 +271,34 @@ void TMainForm::BuildBottomBar() {
   panBottomLeft = NewPanel(panBottom, "panBottomLeft");
   panBottomLeft->setFixedWidth(kViewPanelWidth);
   panBottomLeft->setAccessibleName("Progress");
-  labProcessTitle = NewLabel(panBottomLeft, "labProcessTitle", "Converting (Prepare):", 10, 6, 170);
-  labConvertingFile = NewLabel(panBottomLeft, "labConvertingFile", "No File", 180, 6, 176);
-  labConvertingFile->setAccessibleName("Current File");
-  NewLabel(panBottomLeft, "labElapsedCaption", "Time Elapsed:", 362, 6);
-  labElapsed = NewLabel(panBottomLeft, "labElapsed", "00:00:00", 436, 6, 50);
-  labElapsed->setAccessibleName("Time Elapsed");
-  NewLabel(panBottomLeft, "labRemainingCaption", "Time Remaining:", 490, 6);
-  labRemaining = NewLabel(panBottomLeft, "labRemaining", "00:00:00", 566, 6, 50);
-  labRemaining->setAccessibleName("Time Remaining");
-  NewLabel(panBottomLeft, "labCurrentCaption", "Current Progress:", 10, 30);
+  labProcessTitle = NewLiveLabel(panBottomLeft, "labProcessTitle",
+                                 "Converting (Prepare):", QRect(10, 6, 170, 17), "Pass");
+  labConvertingFile = NewLiveLabel(panBottomLeft, "labConvertingFile", "No File",
+                                   QRect(180, 6, 176, 17), "Current File");
+  NewLabel(panBottomLeft, "labElapsedCaption", "Time Elapsed:", QPoint(362, 6));
+  labElapsed =
+      NewLiveLabel(panBottomLeft, "labElapsed", "00:00:00", QRect(436, 6, 50, 17), "Time Elapsed");
+  NewLabel(panBottomLeft, "labRemainingCaption", "Time Remaining:", QPoint(490, 6));
+  labRemaining = NewLiveLabel(panBottomLeft, "labRemaining", "00:00:00", QRect(566, 6, 50, 17),
+                              "Time Remaining");
+  NewLabel(panBottomLeft, "labCurrentCaption", "Current Progress:", QPoint(10, 30));
   pgbCurrent = new QProgressBar(panBottomLeft);
   pgbCurrent->setObjectName("pgbCurrent");
   pgbCurrent->setAccessibleName("Current Progress");
   pgbCurrent->setRange(0, 100);
   pgbCurrent->setTextVisible(false);
   pgbCurrent->setGeometry(112, 30, 442, 17);
-  labCurProgress = NewLabel(panBottomLeft, "labCurProgress", "0%", 562, 30, 40);
-  NewLabel(panBottomLeft, "labTotalCaption", "Total Progress:", 10, 53);
+  labCurProgress = NewLiveLabel(panBottomLeft, "labCurProgress", "0%", QRect(562, 30, 40, 17),
+                                "Current Progress");
+  NewLabel(panBottomLeft, "labTotalCaption", "Total Progress:", QPoint(10, 53));
   pgbTotal = new QProgressBar(panBottomLeft);
   pgbTotal->setObjectName("pgbTotal");
   pgbTotal->setAccessibleName("Total Progress");
   pgbTotal->setRange(0, 100);
   pgbTotal->setTextVisible(false);
   pgbTotal->setGeometry(112, 53, 442, 17);
-  labTotalProgress = NewLabel(panBottomLeft, "labTotalProgress", "0%", 562, 53, 40);
+  labTotalProgress = NewLiveLabel(panBottomLeft, "labTotalProgress", "0%", QRect(562, 53, 40, 17),
+                                  "Total Progress");
   row->addWidget(panBottomLeft);
 
   imgBottomBack = new QLabel(panBottom);

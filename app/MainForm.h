@@ -23,9 +23,10 @@
 #include "engine/EncoderRunner.h"
 #include "engine/JobPlan.h"
 #include "platform/Shell.h"
-#include "tasks/SkippedFiles.h"
+#include "tasks/AddingSession.h"
 #include "tasks/TaskRow.h"
 #include "tasks/TaskUndo.h"
+#include "widgets/ProgramDialog.h"
 
 class QAction;
 class QComboBox;
@@ -64,10 +65,12 @@ class TMainForm : public QWidget {
 
   // The dialogs are created after the main window; the program hands them over here.
   void AttachDialogs(TopSettingForm* opSetting, TSettingForm* setting, TAboutForm* about);
+  // What the dialogs need of the window, for their creation.
+  DialogContext MakeDialogContext();
 
   Shell& shell() { return shell_; }
 
-  // ---- values fixed at start-up, for the dialogs ----
+  // ---- values fixed at start-up ----
   const std::string& AppDir() const { return appDir_; }
   const std::string& EncoderPath() const { return encoderPath_; }
   const std::string& VersionText() const { return versionText_; }
@@ -79,7 +82,7 @@ class TMainForm : public QWidget {
   const FileDialogSpec& OpenDialog1() const { return openDialog1_; }
   const FileDialogSpec& SaveDialog1() const { return saveDialog1_; }
 
-  // ---- the output file box, as a value (the Settings dialog copies it in and out) ----
+  // ---- the output file box, as a value (the dialog context hands it to Settings) ----
   QString OutputFileText() const;
   void SetOutputFileText(const QString& text);
 
@@ -148,10 +151,8 @@ class TMainForm : public QWidget {
   // ---- task list (MainFormTaskList.cpp) ----
   void ConnectTaskList();
   void TakeCommandLine(const std::vector<std::string>& arguments);
-  // Runs one adding operation: a failure it does not handle is shown in the error box,
-  // and the files it could not add are told in one message at its end.
-  void RunAdding(const std::function<void()>& add);
-  void AddOneFile(const std::string& path);
+  // The adding session with the window's questions and messages.
+  void MakeAddingSession();
   void tbtnAddFileClick();
   void tbtnAddDirClick();
   void tbtnRemoveClick();
@@ -191,6 +192,8 @@ class TMainForm : public QWidget {
   void BuildListStatus();
   void ConnectDesktop();
   void tbtnUndoClick();
+  // Esc during a job: stops it once the user has said yes.
+  void EscapeKeyStop();
   void UpdateUndoButton();
   void UpdateTaskSummary();
   // Selects the row being converted and scrolls it into view.
@@ -238,9 +241,8 @@ class TMainForm : public QWidget {
 
   bool ClosingForSignal = false;  // nothing may wait for the user any more
 
-  // ---- the adding operation that runs, and the files it could not add so far ----
-  bool adding_ = false;
-  std::vector<SkippedFile> skipped_;
+  // ---- adding files, folders and lists to the rows ----
+  std::unique_ptr<AddingSession> adding_;
   // Each added file's stamp when it was probed, so that Start probes a changed one again.
   std::map<std::string, FileStamp> probedStamps_;
 

@@ -168,7 +168,14 @@ void TMainForm::tbtnHelpClick() {
     if (!chmViewerRegistered_) chmViewerRegistered_ = ChmViewerRegistered();
     return *chmViewerRegistered_;
   });
-  shell_.shellOpen(this, QString::fromStdString(target));
+  if (shell_.shellOpen(this, QString::fromStdString(target))) return;
+  // Neither a help viewer nor a web browser: the user can still read the pages.
+  MessageRequest message;
+  message.owner = this;
+  message.text = QString::fromStdString(HelpUnavailableText(helpFile_));
+  message.caption = "Help";
+  message.icon = MsgIcon::Information;
+  shell_.messageBox(message);
 }
 
 }  // namespace vuvide

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QTreeView>
+#include <string_view>
 
 #include "about/AboutForm.h"
 #include "app/MainForm.h"
@@ -23,6 +24,7 @@
 #include "tasks/TaskModel.h"
 #include "tasks/TaskSummary.h"
 #include "widgets/PathElision.h"
+#include "widgets/PictureButton.h"
 #include "widgets/Skin.h"
 
 namespace vuvide {
@@ -55,7 +57,10 @@ void TMainForm::ConnectDesktop() {
     action->setShortcuts(key.keys);
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
-    connect(action, &QAction::triggered, button, &QAbstractButton::click);
+    if (std::string_view(key.control) == "imgStop")
+      GuardedConnect(action, &QAction::triggered, this, shell_, [this] { EscapeKeyStop(); });
+    else
+      connect(action, &QAction::triggered, button, &QAbstractButton::click);
   }
   GuardedConnect(tbtnUndo, &QToolButton::clicked, this, shell_, [this] { tbtnUndoClick(); });
 
@@ -85,6 +90,21 @@ void TMainForm::RemoveAllKeepingUndo() {
 
 void TMainForm::UpdateUndoButton() {
   tbtnUndo->setEnabled(!job_->InProgress() && Undo.CanUndo());
+}
+
+// One stray key must not throw a long job away: Esc asks first, the Stop button does not.
+void TMainForm::EscapeKeyStop() {
+  if (job_->State() != jsRunning || !imgStop->isEnabled()) return;
+  MessageRequest question;
+  question.owner = this;
+  question.text = "Stop the job?";
+  question.caption = "Stop";
+  question.icon = MsgIcon::Question;
+  question.buttons = MsgButtons::YesNo;
+  question.defaultButton = MsgResult::No;
+  if (shell_.messageBox(question) != MsgResult::Yes) return;
+  // The job may have ended while the question waited.
+  imgStopClick();
 }
 
 void TMainForm::tbtnUndoClick() {

@@ -14,19 +14,14 @@
 #include <QTreeView>
 #include <functional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "app/MainForm.h"
-#include "core/Extensions.h"
-#include "core/Failure.h"
-#include "core/PathRoutines.h"
+#include "engine/InputChecks.h"
 #include "platform/Guarded.h"
-#include "tasks/MediaProbe.h"
 #include "tasks/SkippedFiles.h"
 #include "tasks/TaskList.h"
 #include "tasks/TaskModel.h"
-#include "tasks/TimeText.h"
 
 namespace vuvide {
 namespace {
@@ -101,94 +96,59 @@ void TMainForm::SelectRows(const std::vector<bool>& selected) {
 
 // ---- adding ----
 
-void TMainForm::RunAdding(const std::function<void()>& add) {
-  // An operation that starts while another runs (a drop between two files of a folder)
-  // joins it: its files are told with the others.
-  if (adding_) {
-    add();
-    return;
-  }
-  adding_ = true;
-  skipped_.clear();
-  RunGuarded(shell_, this, add);
-  adding_ = false;
-  if (skipped_.empty()) return;
-  MessageRequest message;
-  message.owner = this;
-  message.text = QString::fromStdString(SkippedFilesMessage(skipped_));
-  message.caption = kSkippedFilesCaption;
-  message.icon = MsgIcon::Information;
-  skipped_.clear();
-  // At start-up the message waits until the window it belongs to is on screen.
-  if (isVisible())
-    shell_.messageBox(message);
-  else
-    QTimer::singleShot(0, this, [this, message] { shell_.messageBox(message); });
+void TMainForm::MakeAddingSession() {
+  AddingHooks hooks;
+  hooks.beforeFile = [this] { panltvTask->hide(); };
+  hooks.askDuplicate = [this](const std::string&, bool offerAll) {
+    MessageRequest question;
+    question.owner = this;
+    question.text = kDuplicateText;
+    question.caption = kDuplicateCaption;
+    question.icon = MsgIcon::Question;
+    question.buttons = offerAll ? MsgButtons::YesNoToAll : MsgButtons::YesNo;
+    question.defaultButton = MsgResult::Yes;
+    switch (shell_.messageBox(question)) {
+      case MsgResult::Yes:
+        return DuplicateAnswer::Yes;
+      case MsgResult::YesToAll:
+        return DuplicateAnswer::YesToAll;
+      case MsgResult::NoToAll:
+        return DuplicateAnswer::NoToAll;
+      default:
+        return DuplicateAnswer::No;
+    }
+  };
+  hooks.beforeProbe = [this](const std::string& path) { probedStamps_[path] = StampOf(path); };
+  hooks.keepGoing = [this] {
+    // Pending events run between two files of a folder, so the window answers during
+    // a long folder; closing the window ends the adding.
+    const QPointer<TMainForm> self(this);
+    const bool wasVisible = isVisible();
+    QCoreApplication::processEvents();
+    return self && !(wasVisible && !isVisible());
+  };
+  hooks.guard = [this](const std::function<void()>& body) { RunGuarded(shell_, this, body); };
+  hooks.tellSkipped = [this](const std::vector<SkippedFile>& skipped) {
+    MessageRequest message;
+    message.owner = this;
+    message.text = QString::fromStdString(SkippedFilesMessage(skipped));
+    message.caption = kSkippedFilesCaption;
+    message.icon = MsgIcon::Information;
+    // At start-up the message waits until the window it belongs to is on screen.
+    if (isVisible())
+      shell_.messageBox(message);
+    else
+      QTimer::singleShot(0, this, [this, message] { shell_.messageBox(message); });
+  };
+  adding_ = std::make_unique<AddingSession>(*tasks_, std::move(hooks));
 }
 
 void TMainForm::AddFile(const std::string& path) {
-  RunAdding([&] { AddOneFile(path); });
-}
-
-void TMainForm::AddOneFile(const std::string& path) {
-  panltvTask->hide();
-  // A file that cannot be read, or whose name the window cannot hold, is not asked
-  // about: it is told at the end of the adding.
-  if (std::string reason = CannotAddReason(path); !reason.empty()) {
-    skipped_.push_back({path, std::move(reason)});
-    return;
-  }
-  if (tasks_->Find(path) >= 0) {
-    MessageRequest question;
-    question.owner = this;
-    question.text =
-        "This file has been added to the Task List already. Are you sure to add it again?";
-    question.caption = "Already Listed";
-    question.icon = MsgIcon::Question;
-    question.buttons = MsgButtons::YesNo;
-    question.defaultButton = MsgResult::Yes;
-    if (shell_.messageBox(question) != MsgResult::Yes) return;
-  }
-
-  // Probed before the row is made: a file whose probe fails leaves no half-made row,
-  // and the adding goes on with the next file.
-  MediaProbeResult probe;
-  try {
-    probedStamps_[path] = StampOf(path);
-    probe = ProbeMediaFile(path);
-  } catch (const Failure& failure) {
-    skipped_.push_back({path, NotAVideoReason(failure.what())});
-    return;
-  }
-  ltvItemData record;
-  record.Path = path;
-  record.LengthText() = probe.LengthText;
-  record.LengthSeconds() = ParseTimeText(probe.LengthText);
-  record.SizeText() = probe.SizeText;
-  record.StatusText() = "OK";
-  record.BaseName() = NameWithoutExtension(ExtractFileName(path));
-  tasks_->Append(record);
+  adding_->AddFiles({path});
 }
 
 void TMainForm::AddFolder(const std::string& folder) {
-  RunAdding([&] {
-    std::error_code error;
-    const std::vector<std::string> names = ListSupportedFiles(folder, InputExtensions(), &error);
-    // A folder that is gone adds nothing, as a file that is gone does; one that cannot be
-    // read is told with the files.
-    if (error && error != std::errc::no_such_file_or_directory)
-      skipped_.push_back({folder, CannotReadReason(error)});
-    const QPointer<TMainForm> self(this);
-    const bool wasVisible = isVisible();
-    for (const std::string& name : names) {
-      // Pending events run between two files, so the window answers during a long
-      // folder. What they do runs to its end before the next file; the adding stops
-      // when they closed the window.
-      QCoreApplication::processEvents();
-      if (!self || (wasVisible && !isVisible())) return;
-      AddOneFile(AddTrailingBackslash(folder) + name);
-    }
-  });
+  adding_->AddFolder(folder);
 }
 
 void TMainForm::EnableListBarIfRows() {
@@ -198,15 +158,10 @@ void TMainForm::EnableListBarIfRows() {
 void TMainForm::TakeCommandLine(const std::vector<std::string>& arguments) {
   // Files that cannot be added are told at the end of the intake; nothing ends the
   // window's creation.
-  RunAdding([&] {
-    for (const std::string& entry : CommandLineEntries(arguments)) {
-      const std::string path = AbsoluteEntry(entry);
-      if (FileExists(path) && IsSupportedInput(path, InputExtensions()))
-        AddOneFile(path);
-      else if (DirectoryExists(path))
-        AddFolder(path);
-    }
-  });
+  std::vector<std::string> paths;
+  for (const std::string& entry : CommandLineEntries(arguments))
+    paths.push_back(AbsoluteEntry(entry));
+  adding_->AddNames(paths);
   EnableListBarIfRows();
 }
 
@@ -215,10 +170,9 @@ void TMainForm::tbtnAddFileClick() {
   dialog.startPath = StartFolder();
   const QStringList files = shell_.openFiles(this, dialog);
   if (!files.isEmpty()) RememberFolder(QFileInfo(files.first()).absolutePath());
-  RunAdding([&] {
-    for (std::size_t i : DialogAddOrder(static_cast<std::size_t>(files.size())))
-      AddOneFile(files[static_cast<qsizetype>(i)].toStdString());
-  });
+  std::vector<std::string> paths;
+  for (const QString& file : files) paths.push_back(file.toStdString());
+  adding_->AddDialogFiles(paths);
   EnableListBarIfRows();
 }
 
@@ -226,9 +180,7 @@ void TMainForm::tbtnAddDirClick() {
   const std::optional<QString> folder =
       shell_.browseFolder(this, "Add a directory to the Task List", StartFolder());
   if (folder) RememberFolder(*folder);
-  RunAdding([&] {
-    if (folder) AddFolder(folder->toStdString());
-  });
+  if (folder) AddFolder(folder->toStdString());
   ltvTask->setFocus();
   EnableListBarIfRows();
 }
@@ -239,14 +191,7 @@ void TMainForm::WMDropFiles(const std::vector<std::string>& names) {
   if (!ltvTask->isEnabledTo(this)) return;
   // Names are taken whole: the 253-character cut of the original drop buffer would
   // only ever name a file that does not exist.
-  RunAdding([&] {
-    for (const std::string& name : names) {
-      if (DirectoryExists(name))
-        AddFolder(name);
-      else if (FileExists(name) && IsSupportedInput(name, InputExtensions()))
-        AddOneFile(name);
-    }
-  });
+  adding_->AddNames(names);
   EnableListBarIfRows();
 }
 

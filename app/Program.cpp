@@ -21,9 +21,9 @@ namespace vuvide {
 
 Program::Program(Shell& shell, const std::string& appDir, const std::vector<std::string>& arguments)
     : MainForm(std::make_unique<TMainForm>(shell, appDir, arguments)),
-      OpSettingForm(std::make_unique<TopSettingForm>(*MainForm)),
-      SettingForm(std::make_unique<TSettingForm>(*MainForm)),
-      AboutForm(std::make_unique<TAboutForm>(*MainForm)) {
+      OpSettingForm(std::make_unique<TopSettingForm>(MainForm->MakeDialogContext())),
+      SettingForm(std::make_unique<TSettingForm>(MainForm->MakeDialogContext())),
+      AboutForm(std::make_unique<TAboutForm>(MainForm->MakeDialogContext())) {
   MainForm->AttachDialogs(OpSettingForm.get(), SettingForm.get(), AboutForm.get());
 }
 

@@ -145,6 +145,14 @@ std::string HelpPagesIndex(const std::string& helpFile) {
   return ExtractFilePath(helpFile) + "help" + kPathSeparator + "index.html";
 }
 
+std::string HelpUnavailableText(const std::string& helpFile) {
+  const std::string pages = HelpPagesIndex(helpFile);
+  if (FileExists(pages))
+    return "There is no help viewer or web browser to show the help. The help pages are in \"" +
+           pages + "\".";
+  return "There is no help viewer to show the help file \"" + helpFile + "\".";
+}
+
 std::string ChooseHelpTarget(const std::string& helpFile,
                              const std::function<bool()>& viewerRegistered) {
   const std::string pages = HelpPagesIndex(helpFile);

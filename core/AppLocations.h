@@ -59,6 +59,9 @@ std::string HelpPagesIndex(const std::string& helpFile);
 std::string ChooseHelpTarget(const std::string& helpFile,
                              const std::function<bool()>& viewerRegistered);
 
+// What Help says when the desktop has no program to show it: where the pages are.
+std::string HelpUnavailableText(const std::string& helpFile);
+
 // Whether a desktop entry of that id (as "xchm.desktop") is installed for this user:
 // in $XDG_DATA_HOME/applications/ or the applications/ folder of an $XDG_DATA_DIRS entry.
 bool DesktopEntryInstalled(const std::string& desktopId);

@@ -53,11 +53,25 @@ MsgResult QtShell::messageBox(const MessageRequest& request) {
       box.setIcon(QMessageBox::Critical);
       break;
   }
-  if (request.buttons == MsgButtons::YesNo) {
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+  if (request.buttons != MsgButtons::Ok) {
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (request.buttons == MsgButtons::YesNoToAll)
+      buttons |= QMessageBox::YesToAll | QMessageBox::NoToAll;
+    box.setStandardButtons(buttons);
     box.setDefaultButton(request.defaultButton == MsgResult::No ? QMessageBox::No
                                                                 : QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
+    // Escape answers No, even beside "No to All".
+    box.setEscapeButton(QMessageBox::No);
+    switch (box.exec()) {
+      case QMessageBox::Yes:
+        return MsgResult::Yes;
+      case QMessageBox::YesToAll:
+        return MsgResult::YesToAll;
+      case QMessageBox::NoToAll:
+        return MsgResult::NoToAll;
+      default:
+        return MsgResult::No;
+    }
   }
   box.setStandardButtons(QMessageBox::Ok);
   box.setDefaultButton(QMessageBox::Ok);
@@ -125,9 +139,9 @@ std::optional<QString> QtShell::browseFolder(QWidget* owner, const QString& text
   return folder;
 }
 
-void QtShell::shellOpen(QWidget*, const QString& target) {
+bool QtShell::shellOpen(QWidget*, const QString& target) {
   const QUrl url = target.contains("://") ? QUrl(target) : QUrl::fromLocalFile(target);
-  QDesktopServices::openUrl(url);
+  return QDesktopServices::openUrl(url);
 }
 
 QtShell::QtShell() = default;

@@ -20,7 +20,7 @@ class QtShell final : public Shell {
   std::optional<QString> saveFile(QWidget* owner, const FileDialogSpec& spec) override;
   std::optional<QString> browseFolder(QWidget* owner, const QString& text,
                                       const QString& startFolder) override;
-  void shellOpen(QWidget* owner, const QString& target) override;
+  bool shellOpen(QWidget* owner, const QString& target) override;
   void prepareNotifications() override;
   void showNotification(const Notification& notification) override;
   void powerOff() override;

@@ -13,9 +13,11 @@ class QWidget;
 namespace vuvide {
 
 enum class MsgIcon { None, Information, Question, Error };
-enum class MsgButtons { Ok, YesNo };
+// YesNoToAll: Yes, No, "Yes to All" and "No to All", for one question asked of many
+// files in turn.
+enum class MsgButtons { Ok, YesNo, YesNoToAll };
 // Extra: the request's extra button (a "Show log" beside OK, say) was pressed.
-enum class MsgResult { Ok, Yes, No, Extra };
+enum class MsgResult { Ok, Yes, No, Extra, YesToAll, NoToAll };
 
 struct MessageRequest {
   QWidget* owner = nullptr;
@@ -65,9 +67,9 @@ class Shell {
   // empty.
   virtual std::optional<QString> browseFolder(QWidget* owner, const QString& text,
                                               const QString& startFolder = {}) = 0;
-  // Opens a file, a folder or a web address with the desktop's handler. The result
-  // does not matter to any caller.
-  virtual void shellOpen(QWidget* owner, const QString& target) = 0;
+  // Opens a file, a folder or a web address with the desktop's handler. False when the
+  // desktop has no program for it.
+  virtual bool shellOpen(QWidget* owner, const QString& target) = 0;
   // A job starts whose end may be told by a notification: the shell gets ready to show
   // one (asks the desktop's service what it can do), so nothing waits at the job's end.
   virtual void prepareNotifications() {}

@@ -12,11 +12,11 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "app/MainForm.h"
 #include "core/Failure.h"
 #include "core/PathRoutines.h"
 #include "core/Preferences.h"
 #include "platform/Guarded.h"
+#include "widgets/Controls.h"
 #include "widgets/Skin.h"
 
 namespace vuvide {
@@ -36,16 +36,6 @@ QLineEdit* NewEdit(QWidget* parent, const char* name, const QString& accessibleN
   edit->setAccessibleName(accessibleName);
   edit->setGeometry(geometry);
   return edit;
-}
-
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
-                 QWidget* buddy) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setAccessibleName(text);
-  label->setGeometry(geometry);
-  label->setBuddy(buddy);
-  return label;
 }
 
 // A small flat picture button beside an edit box; the mouse uses it, the keyboard
@@ -89,21 +79,10 @@ QRadioButton* NewRadioButton(QWidget* parent, const char* name, const QString& c
   return button;
 }
 
-// Neither Enter nor Escape presses these buttons; the dialog is a plain window, so
-// Escape does not close it either.
-QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setAccessibleName(QString(caption).remove('&'));
-  button->setGeometry(geometry);
-  button->setAutoDefault(false);
-  button->setDefault(false);
-  return button;
-}
-
 }  // namespace
 
-TSettingForm::TSettingForm(TMainForm& mainForm) : ProgramDialog(mainForm, "Settings", 391, 380) {
+TSettingForm::TSettingForm(DialogContext context)
+    : ProgramDialog(std::move(context), "Settings", 391, 380) {
   setObjectName("TSettingForm");
   setAccessibleName("Settings");
   BuildLayout();
@@ -127,12 +106,13 @@ void TSettingForm::BuildLayout() {
   panMain->setGeometry(0, 0, width(), 5);
 
   edtOutputFile = NewEdit(this, "edtOutputFile", "Default Output File", QRect(112, 16, 225, 21));
-  labOutputFile =
-      NewLabel(this, "labOutputFile", "Default Output File:", QRect(8, 18, 102, 17), edtOutputFile);
+  labOutputFile = NewLabel(this, "labOutputFile", "Default Output File:", QRect(8, 18, 102, 17));
+  labOutputFile->setBuddy(edtOutputFile);
   SpeedButton1 = NewSpeedButton(this, "SpeedButton1", "Choose Default Output File",
                                 QStyle::SP_DialogSaveButton, QRect(344, 16, 23, 22));
   edtTempDir = NewEdit(this, "edtTempDir", "Temp Folder", QRect(112, 48, 225, 21));
-  labTempDir = NewLabel(this, "labTempDir", "Temp Folder:", QRect(8, 50, 102, 17), edtTempDir);
+  labTempDir = NewLabel(this, "labTempDir", "Temp Folder:", QRect(8, 50, 102, 17));
+  labTempDir->setBuddy(edtTempDir);
   SpeedButton2 = NewSpeedButton(this, "SpeedButton2", "Choose Temp Folder", QStyle::SP_DirOpenIcon,
                                 QRect(344, 48, 23, 22));
   SpeedButton1->setIcon(ArtworkIcon("save"));
@@ -182,13 +162,13 @@ void TSettingForm::BuildLayout() {
 }
 
 void TSettingForm::ConnectHandlers() {
-  Shell& shell = mainForm().shell();
-  GuardedConnect(btnOK, &QPushButton::clicked, this, shell, [this] { btnOKClick(); });
-  GuardedConnect(btnCancel, &QPushButton::clicked, this, shell, [this] { btnCancelClick(); });
-  GuardedConnect(btnDefault, &QPushButton::clicked, this, shell, [this] { btnDefaultClick(); });
-  GuardedConnect(SpeedButton1, &QToolButton::clicked, this, shell, [this] { SpeedButton1Click(); });
-  GuardedConnect(SpeedButton2, &QToolButton::clicked, this, shell, [this] { SpeedButton2Click(); });
-  GuardedConnect(OverwriteGroup, &QButtonGroup::buttonToggled, this, shell,
+  Shell& seam = shell();
+  GuardedConnect(btnOK, &QPushButton::clicked, this, seam, [this] { btnOKClick(); });
+  GuardedConnect(btnCancel, &QPushButton::clicked, this, seam, [this] { btnCancelClick(); });
+  GuardedConnect(btnDefault, &QPushButton::clicked, this, seam, [this] { btnDefaultClick(); });
+  GuardedConnect(SpeedButton1, &QToolButton::clicked, this, seam, [this] { SpeedButton1Click(); });
+  GuardedConnect(SpeedButton2, &QToolButton::clicked, this, seam, [this] { SpeedButton2Click(); });
+  GuardedConnect(OverwriteGroup, &QButtonGroup::buttonToggled, this, seam,
                  [this] { SetOverwriteTabStop(); });
 }
 
@@ -240,12 +220,12 @@ void TSettingForm::ShowValues(const SettingsSnapshot& values, bool withTempDir) 
 }
 
 void TSettingForm::FormCreate() {
-  ShowValues(ReadMainSettings(mainForm().PreferencesFile(), mainForm().AppDir()));
+  ShowValues(ReadMainSettings(context().preferencesFile, context().appDir));
 }
 
 void TSettingForm::FormShow() {
   // The base has disabled the main window; it stays so until the dialog closes.
-  edtOutputFile->setText(mainForm().OutputFileText());
+  edtOutputFile->setText(context().outputFileText());
   snapshot_ = ShownValues();
 }
 
@@ -255,10 +235,10 @@ void TSettingForm::FormClose() {
 }
 
 void TSettingForm::btnOKClick() {
-  mainForm().SetOutputFileText(edtOutputFile->text());
+  context().setOutputFileText(edtOutputFile->text());
   // A file that cannot be written ends the handler here (the error box tells it): the
   // dialog stays open so the user can try again or cancel.
-  WriteMainSettings(mainForm().PreferencesFile(), ShownValues());
+  WriteMainSettings(context().preferencesFile, ShownValues());
   close();
 }
 
@@ -275,21 +255,20 @@ void TSettingForm::btnDefaultClick() {
   question.icon = MsgIcon::Question;
   question.buttons = MsgButtons::YesNo;
   question.defaultButton = MsgResult::Yes;
-  if (mainForm().shell().messageBox(question) != MsgResult::Yes) return;
-  ShowValues(ReadDefaultSettings(mainForm().PreferencesFile(), Text(edtTempDir->text())), false);
+  if (shell().messageBox(question) != MsgResult::Yes) return;
+  ShowValues(ReadDefaultSettings(context().preferencesFile, Text(edtTempDir->text())), false);
 }
 
 // Both dialogs open where their box points, when its folder is there.
 void TSettingForm::SpeedButton1Click() {
-  FileDialogSpec dialog = mainForm().SaveDialog1();
+  FileDialogSpec dialog = context().saveDialog;
   dialog.startPath = FileStartPath(edtOutputFile->text());
-  if (const auto chosen = mainForm().shell().saveFile(this, dialog))
-    edtOutputFile->setText(*chosen);
+  if (const auto chosen = shell().saveFile(this, dialog)) edtOutputFile->setText(*chosen);
 }
 
 void TSettingForm::SpeedButton2Click() {
   if (const auto chosen =
-          mainForm().shell().browseFolder(this, "Select the output directory.", edtTempDir->text()))
+          shell().browseFolder(this, "Select the output directory.", edtTempDir->text()))
     edtTempDir->setText(Text(AddTrailingBackslash(Text(*chosen))));
 }
 

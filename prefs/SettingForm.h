@@ -21,7 +21,7 @@ class TSettingForm : public ProgramDialog {
   Q_OBJECT
  public:
   // Builds the dialog, hidden, and reads the "Main" preferences into it (FormCreate).
-  explicit TSettingForm(TMainForm& mainForm);
+  explicit TSettingForm(DialogContext context);
 
   // The values the controls show now; the job's plan is made from them at Start.
   SettingsSnapshot ShownValues() const;

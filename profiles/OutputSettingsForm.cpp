@@ -11,10 +11,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/MainForm.h"
 #include "core/PathRoutines.h"
 #include "platform/Guarded.h"
 #include "profiles/OptionBuilder.h"
+#include "widgets/Controls.h"
 
 namespace vuvide {
 namespace {
@@ -24,22 +24,12 @@ constexpr int kClientHeight = 473;
 constexpr int kPanelWidth = 377;
 constexpr int kRowHeight = 21;
 
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setAccessibleName(text.trimmed());
-  label->move(x, y);
-  label->adjustSize();
-  return label;
-}
-
 // A chooser bound to one profile section. The section name is kept as the chooser's
 // hint; hints are not shown in this window.
 QComboBox* NewChooser(QWidget* parent, const char* name, const SettingInfo& info,
                       const QString& accessibleName, QRect geometry) {
   auto* chooser = new QComboBox(parent);
   chooser->setObjectName(name);
-  chooser->setAccessibleName(accessibleName);
   chooser->setProperty("hint", QString::fromUtf8(info.section));
   chooser->setEditable(info.freeText);
   if (info.freeText) {
@@ -48,6 +38,7 @@ QComboBox* NewChooser(QWidget* parent, const char* name, const SettingInfo& info
     chooser->setCompleter(nullptr);
     chooser->setInsertPolicy(QComboBox::NoInsert);
   }
+  NameChooser(chooser, accessibleName);
   chooser->setMaxVisibleItems(12);
   chooser->setGeometry(geometry);
   return chooser;
@@ -59,15 +50,6 @@ QFrame* NewPanel(QWidget* parent, const char* name, QRect geometry) {
   panel->setFrameShape(QFrame::NoFrame);
   panel->setGeometry(geometry);
   return panel;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(name);
-  button->setAccessibleName(text);
-  button->setAutoDefault(false);
-  button->setGeometry(geometry);
-  return button;
 }
 
 void Fill(QComboBox* chooser, const ChooserState& state) {
@@ -83,8 +65,8 @@ bool IsWholeNumber(const QString& text) {
 
 }  // namespace
 
-TopSettingForm::TopSettingForm(TMainForm& mainForm)
-    : ProgramDialog(mainForm, "Output Settings", kClientWidth, kClientHeight) {
+TopSettingForm::TopSettingForm(DialogContext context)
+    : ProgramDialog(std::move(context), "Output Settings", kClientWidth, kClientHeight) {
   setObjectName("TopSettingForm");
   setAccessibleName("Output Settings");
   BuildControls();
@@ -105,18 +87,18 @@ void TopSettingForm::BuildControls() {
   constexpr int labelX = 16;
   constexpr int chooserX = 112;
 
-  QLabel* label = NewLabel(this, "labVcodec", "Video Codec: ", labelX, 17);
+  QLabel* label = NewLabel(this, "labVcodec", "Video Codec: ", QPoint(labelX, 17));
   cmbVcodec = NewChooser(this, "cmbVcodec", info(Setting::VideoCodec), "Video Codec",
                          QRect(chooserX, 14, 281, kRowHeight));
   label->setBuddy(cmbVcodec);
 
-  label = NewLabel(this, "labVbitrate", "Video Bitrate:", labelX, 45);
+  label = NewLabel(this, "labVbitrate", "Video Bitrate:", QPoint(labelX, 45));
   cmbVbitrate = NewChooser(this, "cmbVbitrate", info(Setting::VideoBitrate), "Video Bitrate",
                            QRect(chooserX, 42, 121, kRowHeight));
   label->setBuddy(cmbVbitrate);
-  NewLabel(this, "labVbitrateUnit", "kbit", chooserX + 127, 45);
+  NewLabel(this, "labVbitrateUnit", "kbit", QPoint(chooserX + 127, 45));
 
-  label = NewLabel(this, "labAspect", "Aspect:", labelX, 73);
+  label = NewLabel(this, "labAspect", "Aspect:", QPoint(labelX, 73));
   cmbAspect = NewChooser(this, "cmbAspect", info(Setting::Aspect), "Aspect",
                          QRect(chooserX, 70, 121, kRowHeight));
   label->setBuddy(cmbAspect);
@@ -136,58 +118,58 @@ void TopSettingForm::BuildControls() {
   rdbManualSize->setObjectName("rdbManualSize");
   rdbManualSize->setAccessibleName("Manual");
   rdbManualSize->setGeometry(12, 53, 70, 17);
-  label = NewLabel(gpbOutputSize, "labWidth", "Width:", 90, 54);
+  label = NewLabel(gpbOutputSize, "labWidth", "Width:", QPoint(90, 54));
   edtWidth = new QLineEdit(gpbOutputSize);
   edtWidth->setObjectName("edtWidth");
   edtWidth->setAccessibleName("Width");
   edtWidth->setGeometry(134, 51, 57, kRowHeight);
   label->setBuddy(edtWidth);
-  label = NewLabel(gpbOutputSize, "labHeight", "Height:", 206, 54);
+  label = NewLabel(gpbOutputSize, "labHeight", "Height:", QPoint(206, 54));
   edtHeight = new QLineEdit(gpbOutputSize);
   edtHeight->setObjectName("edtHeight");
   edtHeight->setAccessibleName("Height");
   edtHeight->setGeometry(252, 51, 57, kRowHeight);
   label->setBuddy(edtHeight);
 
-  label = NewLabel(this, "labAcodec", "Audio Codec:", labelX, 197);
+  label = NewLabel(this, "labAcodec", "Audio Codec:", QPoint(labelX, 197));
   cmbAcodec = NewChooser(this, "cmbAcodec", info(Setting::AudioCodec), "Audio Codec",
                          QRect(chooserX, 194, 185, kRowHeight));
   label->setBuddy(cmbAcodec);
 
   // Both panels are placed over one another by FormCreate.
   panLavc = NewPanel(this, "panLavc", QRect(labelX, 222, 300, 52));
-  label = NewLabel(panLavc, "labAbitrate", "Audio Bitrate:", 0, 3);
+  label = NewLabel(panLavc, "labAbitrate", "Audio Bitrate:", QPoint(0, 3));
   cmbAbitrate = NewChooser(panLavc, "cmbAbitrate", info(Setting::AudioBitrate), "Audio Bitrate",
                            QRect(chooserX - labelX, 0, 121, kRowHeight));
   label->setBuddy(cmbAbitrate);
-  NewLabel(panLavc, "labAbitrateUnit", "Kbps", chooserX - labelX + 127, 3);
+  NewLabel(panLavc, "labAbitrateUnit", "Kbps", QPoint(chooserX - labelX + 127, 3));
 
   panMP3 = NewPanel(this, "panMP3", QRect(200, 222, 193, 52));
-  labVBR = NewLabel(panMP3, "labVBR", "Encode To:", 0, 3);
+  labVBR = NewLabel(panMP3, "labVBR", "Encode To:", QPoint(0, 3));
   cmbEncodeTo = NewChooser(panMP3, "cmbEncodeTo", info(Setting::Mp3Encode), "Encode To",
                            QRect(chooserX - labelX, 0, 185, kRowHeight));
   labVBR->setBuddy(cmbEncodeTo);
-  labQuality = NewLabel(panMP3, "labQuality", "Quality:", 0, 31);
+  labQuality = NewLabel(panMP3, "labQuality", "Quality:", QPoint(0, 31));
   cmbQuality = NewChooser(panMP3, "cmbQuality", info(Setting::VbrQuality), "Quality",
                           QRect(chooserX - labelX, 28, 121, kRowHeight));
   labQuality->setBuddy(cmbQuality);
-  labBitrate = NewLabel(panMP3, "labBitrate", "Bitrate:", 0, 59);
+  labBitrate = NewLabel(panMP3, "labBitrate", "Bitrate:", QPoint(0, 59));
   cmbBitrate = NewChooser(panMP3, "cmbBitrate", info(Setting::AbrCbrBitrate), "Bitrate",
                           QRect(chooserX - labelX, 56, 121, kRowHeight));
   labBitrate->setBuddy(cmbBitrate);
   labBitrate->hide();
   cmbBitrate->hide();
 
-  label = NewLabel(this, "labChannels", "Channels:", labelX, 285);
+  label = NewLabel(this, "labChannels", "Channels:", QPoint(labelX, 285));
   cmbChannels = NewChooser(this, "cmbChannels", info(Setting::Channels), "Channels",
                            QRect(chooserX, 282, 121, kRowHeight));
   label->setBuddy(cmbChannels);
 
-  label = NewLabel(this, "labSrate", "Sample Rate:", labelX, 313);
+  label = NewLabel(this, "labSrate", "Sample Rate:", QPoint(labelX, 313));
   cmbSrate = NewChooser(this, "cmbSrate", info(Setting::SampleRate), "Sample Rate",
                         QRect(chooserX, 310, 121, kRowHeight));
   label->setBuddy(cmbSrate);
-  NewLabel(this, "labSrateUnit", "HZ", chooserX + 127, 313);
+  NewLabel(this, "labSrateUnit", "HZ", QPoint(chooserX + 127, 313));
 
   gpbDecription = new QGroupBox("Decription", this);
   gpbDecription->setObjectName("gpbDecription");
@@ -224,9 +206,8 @@ QComboBox* TopSettingForm::Chooser(Setting setting) const {
 }
 
 void TopSettingForm::ConnectHandlers() {
-  Shell& shell = mainForm().shell();
-  const auto handle = [this, &shell](auto* sender, auto signal, auto fn) {
-    GuardedConnect(sender, signal, this, shell, fn);
+  const auto handle = [this](auto* sender, auto signal, auto fn) {
+    GuardedConnect(sender, signal, this, shell(), fn);
   };
   // Only the user's picks and edits are changes: "activated" and "textEdited" are
   // never sent for selections and texts that the program sets.
@@ -369,7 +350,7 @@ void TopSettingForm::ShowInvalid(const QString& text, const QString& caption) {
   request.caption = caption;
   request.icon = MsgIcon::Information;
   request.buttons = MsgButtons::Ok;
-  mainForm().shell().messageBox(request);
+  shell().messageBox(request);
 }
 
 void TopSettingForm::Reject(const QString& text, const QString& caption, QWidget* focus) {

@@ -50,7 +50,7 @@ struct OutputSettingsSnapshot {
 class TopSettingForm : public ProgramDialog {
   Q_OBJECT
  public:
-  explicit TopSettingForm(TMainForm& mainForm);
+  explicit TopSettingForm(DialogContext context);
 
   // Loads the profile file at path into the choosers and sets OutputExtension; a
   // missing file changes nothing. The size mode and the width and height texts are

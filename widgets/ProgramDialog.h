@@ -1,28 +1,51 @@
 #pragma once
 // Base of the program's dialogs: a top-level window with a fixed client size, created
-// hidden at start-up and living until the program ends. Shown, it is centred over the
-// main window and disables it; closed by any means, it enables it again. Nothing waits
-// for the dialog, but it is modal to the main window and owned by it for the window
-// system, so it always stays above it.
+// hidden at start-up and living until the program ends. Shown, it is centred over its
+// owner (the main window) and disables it; closed by any means, it enables it again and
+// gives the focus back to the control that had it. Nothing waits for the dialog, but it
+// is modal to its owner and owned by it for the window system, so it always stays above
+// it.
 //
-// The dialog is deliberately not a Qt child of the main window: a disabled parent would
+// The dialog is deliberately not a Qt child of its owner: a disabled parent would
 // disable it too.
+#include <QPointer>
+#include <QString>
 #include <QWidget>
+#include <functional>
+#include <string>
+
+#include "core/ProgramInfo.h"
+#include "platform/Shell.h"
 
 namespace vuvide {
 
-class TMainForm;
+// What a dialog needs of the program, handed over at its creation: the window it
+// belongs to, the seams, the values fixed at start-up and the output file box of the
+// owner as a value it may read and set.
+struct DialogContext {
+  QWidget& owner;
+  Shell& shell;
+  ProgramInfo info;
+  std::string versionText;
+  std::string appDir;
+  std::string preferencesFile;
+  // The output file dialog as the owner sets it up.
+  FileDialogSpec saveDialog;
+  std::function<QString()> outputFileText;
+  std::function<void(const QString&)> setOutputFileText;
+};
 
 class ProgramDialog : public QWidget {
   Q_OBJECT
  public:
-  ProgramDialog(TMainForm& mainForm, const QString& caption, int clientWidth, int clientHeight);
+  ProgramDialog(DialogContext context, const QString& caption, int clientWidth, int clientHeight);
 
-  TMainForm& mainForm() { return main_; }
+  const DialogContext& context() const { return context_; }
+  Shell& shell() const { return context_.shell; }
 
  protected:
   // Hooks for the dialog's own show and close handling; the base already disables and
-  // enables the main window.
+  // enables the owner.
   virtual void FormShow() {}
   virtual void FormClose() {}
 
@@ -30,7 +53,9 @@ class ProgramDialog : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  TMainForm& main_;
+  DialogContext context_;
+  // The owner's control that had the focus when the dialog opened.
+  QPointer<QWidget> returnFocus_;
 };
 
 }  // namespace vuvide

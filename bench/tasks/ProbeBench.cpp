@@ -50,7 +50,7 @@ class QuietShell final : public vuvide::Shell {
   std::optional<QString> browseFolder(QWidget*, const QString&, const QString&) override {
     return std::nullopt;
   }
-  void shellOpen(QWidget*, const QString&) override {}
+  bool shellOpen(QWidget*, const QString&) override { return true; }
   void showNotification(const vuvide::Notification&) override {}
   void powerOff() override {}
   int messages = 0;

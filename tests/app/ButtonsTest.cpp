@@ -189,6 +189,14 @@ TEST_F(ButtonsTest, HelpOpensTheHelpFileBesideTheProgram) {
   ASSERT_EQ(shell.opened.size(), 1u);
   EXPECT_EQ(shell.opened[0].toStdString(), app.path() + "Vantorel.chm");
   EXPECT_TRUE(shell.messages.empty());
+
+  // A desktop with no program for it: Help says where the help is.
+  shell.shellOpenAnswers = {false};
+  ui().tbtnHelp->click();
+  ASSERT_EQ(shell.messages.size(), 1u);
+  EXPECT_EQ(shell.messages[0].caption, "Help");
+  EXPECT_EQ(shell.messages[0].owner, &main());
+  EXPECT_TRUE(shell.messages[0].text.contains(QString::fromStdString(app.path() + "Vantorel.chm")));
 }
 
 TEST_F(ButtonsTest, EveryKeyClicksItsButtonUnlessItIsDisabledAndIsNamedInTooltipAndHelp) {
@@ -203,6 +211,7 @@ TEST_F(ButtonsTest, EveryKeyClicksItsButtonUnlessItIsDisabledAndIsNamedInTooltip
     EXPECT_NE(help.find("<span class=\"key\">" + key.shown.toStdString() + "</span>"),
               std::string::npos);
     if (key.keys.isEmpty()) continue;  // the list's own key: its tests are the list's
+    if (key.control == std::string("imgStop")) continue;  // Esc asks first: the job's tests
     int clicks = 0;
     const auto counting = QObject::connect(button, &QAbstractButton::clicked, [&] { ++clicks; });
     const bool wasEnabled = button->isEnabled();

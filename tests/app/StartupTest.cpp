@@ -214,6 +214,8 @@ TEST_F(StartupTest, EveryDialogBelongsToTheMainWindowAndStaysCentredAboveIt) {
                  {ui().tbtnAbout, program->AboutForm.get()}};
   for (const auto& d : dialogs) {
     SCOPED_TRACE(d.dialog->objectName().toStdString());
+    // The control that had the focus gets it back when the dialog closes.
+    d.opener->setFocus();
     d.opener->click();
     ProcessEvents();
     ASSERT_TRUE(d.dialog->isVisible());
@@ -228,6 +230,7 @@ TEST_F(StartupTest, EveryDialogBelongsToTheMainWindowAndStaysCentredAboveIt) {
     d.dialog->close();
     ProcessEvents();
     EXPECT_TRUE(main().isEnabled());
+    EXPECT_EQ(main().focusWidget(), d.opener);
   }
 }
 
@@ -237,20 +240,32 @@ TEST_F(StartupTest, EveryControlAUserCanReachIsNamedAndPlaysItsRole) {
     return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
   };
   const auto role = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->role(); };
+  // The whole accessibility tree of each window, as a screen reader walks it: the
+  // window says what it is, and nothing that takes the focus is without a name.
   int checked = 0;
-  for (QWidget* form :
-       std::initializer_list<QWidget*>{&main(), program->OpSettingForm.get(),
-                                       program->SettingForm.get(), program->AboutForm.get()}) {
-    for (QWidget* w : form->findChildren<QWidget*>()) {
-      // What Tab reaches, less the parts of a control that speak for it (a chooser's
-      // own edit box, a list's viewport).
-      if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
-      bool part = qobject_cast<QTreeView*>(w->parentWidget());
-      for (QWidget* up = w->parentWidget(); up && !part; up = up->parentWidget())
-        part = qobject_cast<QComboBox*>(up);
-      if (part) continue;
-      EXPECT_FALSE(name(w).isEmpty())
-          << form->objectName().toStdString() << " " << w->objectName().toStdString();
+  const struct {
+    QWidget* window;
+    QAccessible::Role role;
+  } windows[] = {{&main(), QAccessible::Window},
+                 {program->OpSettingForm.get(), QAccessible::Dialog},
+                 {program->SettingForm.get(), QAccessible::Dialog},
+                 {program->AboutForm.get(), QAccessible::Dialog}};
+  for (const auto& window : windows) {
+    SCOPED_TRACE(window.window->objectName().toStdString());
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window.window);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->role(), window.role);
+    EXPECT_FALSE(root->text(QAccessible::Name).isEmpty());
+    std::vector<QAccessibleInterface*> todo{root};
+    while (!todo.empty()) {
+      QAccessibleInterface* node = todo.back();
+      todo.pop_back();
+      for (int i = 0; i < node->childCount(); ++i)
+        if (QAccessibleInterface* child = node->child(i)) todo.push_back(child);
+      if (!node->state().focusable) continue;
+      QObject* object = node->object();
+      EXPECT_FALSE(node->text(QAccessible::Name).isEmpty())
+          << (object ? object->objectName().toStdString() : "?") << " role " << node->role();
       ++checked;
     }
   }
@@ -258,6 +273,18 @@ TEST_F(StartupTest, EveryControlAUserCanReachIsNamedAndPlaysItsRole) {
   EXPECT_EQ(name(ui().imgStart), "Start");
   EXPECT_EQ(name(ui().imgStop), "Stop");
   EXPECT_EQ(name(ui().ltvTask), "Task List");
+  // Labels that show the job's figures are read as they stand.
+  ui().labElapsed->setText("00:01:02");
+  EXPECT_EQ(name(ui().labElapsed), "00:01:02");
+  ui().labCurProgress->setText("42%");
+  EXPECT_EQ(name(ui().labCurProgress), "42%");
+  // Each editable chooser's field carries the chooser's name.
+  for (QComboBox* chooser : program->OpSettingForm->findChildren<QComboBox*>()) {
+    if (chooser->isEditable()) {
+      EXPECT_EQ(name(chooser->lineEdit()), chooser->accessibleName())
+          << chooser->objectName().toStdString();
+    }
+  }
   // Start and Stop are buttons, the About box's links are links, and both can be pressed.
   for (QWidget* button :
        {static_cast<QWidget*>(ui().imgStart), static_cast<QWidget*>(ui().imgStop)}) {
@@ -268,6 +295,7 @@ TEST_F(StartupTest, EveryControlAUserCanReachIsNamedAndPlaysItsRole) {
     EXPECT_TRUE(press->actionNames().contains(QAccessibleActionInterface::pressAction()));
   }
   AboutControls about(*program->AboutForm);
+  EXPECT_NE(name(about.labMore), name(about.Label7));
   for (LinkLabel* link :
        {about.labWebsite, about.labMore, about.Label8, about.Label9, about.Label10}) {
     EXPECT_EQ(role(link), QAccessible::Link) << link->objectName().toStdString();

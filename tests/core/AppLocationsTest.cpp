@@ -182,6 +182,14 @@ TEST_F(AppLocationsTest, HelpOpensTheHtmlPagesOnlyWhereNoChmViewerIsRegistered) 
   EXPECT_EQ(asked, 2);
 }
 
+TEST_F(AppLocationsTest, HelpWithNoProgramToShowItSaysWhereThePagesAre) {
+  const std::string chm = app.path() + "Vantorel.chm";
+  EXPECT_NE(HelpUnavailableText(chm).find("\"" + chm + "\""), std::string::npos);
+  app.write("help/index.html", "<html></html>");
+  const std::string text = HelpUnavailableText(chm);
+  EXPECT_NE(text.find("\"" + app.path() + "help/index.html\""), std::string::npos) << text;
+}
+
 TEST_F(AppLocationsTest, DesktopEntriesAreFoundInTheUserAndSystemDataFolders) {
   test::TempAppDir system;
   system.write("applications/viewer.desktop", "[Desktop Entry]\n");

@@ -237,12 +237,26 @@ TEST_F(JobTest, ShowsTheJobWhileItRuns) {
   EXPECT_EQ(main().windowTitle(), kTitle);
 }
 
-TEST_F(JobTest, EscapeStopsAndEveryEndGivesBackThePlainTitle) {
+TEST_F(JobTest, EscapeAsksThenStopsAndEveryEndGivesBackThePlainTitle) {
   AddRows(2);
   WriteFakeScript(app, FakeBanner() + "output\nchunk Pos:   1.0s\\r\ntouch running-0\nhang\n", 0);
-  When("running-0", [this] { QTest::keyClick(&main(), Qt::Key_Escape); });
+  // Esc asks first, No the default: a stray key leaves the job running; Yes stops it.
+  bool runningAfterNo = false;
+  When("running-0", [this, &runningAfterNo] {
+    QTest::keyClick(&main(), Qt::Key_Escape);
+    runningAfterNo = job().State() == jsRunning;
+    shell.messageAnswers = {MsgResult::Yes};
+    QTest::keyClick(&main(), Qt::Key_Escape);
+  });
   ClickStart();
-  EXPECT_EQ(MessageTexts(), std::vector<QString>{"The Coversion is canceled."});
+  EXPECT_TRUE(runningAfterNo);
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<QString>{"Stop the job?", "Stop the job?", "The Coversion is canceled."}));
+  for (int i : {0, 1}) {
+    EXPECT_EQ(shell.messages[i].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(shell.messages[i].defaultButton, MsgResult::No);
+    EXPECT_EQ(shell.messages[i].icon, MsgIcon::Question);
+  }
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"Stop", "OK"}));
   EXPECT_EQ(main().windowTitle(), kTitle);
   ExpectIdleWindow(jsStopped);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "tests/support/Clips.h"
 #include "tests/support/ReadFile.h"
@@ -74,6 +75,8 @@ TEST_F(PackageTest, HoldsExactlyTheInstalledProgram) {
       std::string("usr/share/metainfo/") + kId + ".metainfo.xml",
       std::string("usr/share/icons/hicolor/scalable/apps/") + kId + ".svg",
       "usr/share/man/man1/vuvide.1",
+      "usr/share/doc/vuvide/copyright",
+      "usr/share/doc/vuvide/changelog.Debian.gz",
   };
   for (const auto& profile : fs::directory_iterator(SourceDir() + "/profiles/shipped"))
     expected.insert("usr/lib/vuvide/Profiles/" + profile.path().filename().string());
@@ -106,7 +109,8 @@ TEST_F(PackageTest, HoldsExactlyTheInstalledProgram) {
 
 TEST_F(PackageTest, DependsOnWhatItsProgramsLinkAgainst) {
   EXPECT_EQ(Field("Package"), "vuvide\n");
-  EXPECT_EQ(Field("Version"), std::string(VUVIDE_VERSION) + "\n");
+  // The package's own revision follows the program's version.
+  EXPECT_EQ(Field("Version"), std::string(VUVIDE_VERSION) + "-1\n");
   EXPECT_EQ(Field("Architecture"), RunCommand("dpkg --print-architecture"));
   const std::string depends = Field("Depends");
   for (const char* library : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6svg6",
@@ -136,6 +140,36 @@ TEST_F(PackageTest, DesktopEntryAndMetadataPassTheirValidators) {
   EXPECT_NE(metadata.find("screenshot-job.png</image>"), std::string::npos);
   EXPECT_NE(metadata.find(std::string("<release version=\"") + VUVIDE_VERSION + "\""),
             std::string::npos);
+}
+
+TEST_F(PackageTest, CarriesItsLicenceAndPassesLintian) {
+  // GPL-2.0-or-later everywhere it is stated: the copyright file (Debian's
+  // machine-readable format), the software centre's metadata and the source's LICENSE.
+  const std::string copyright = ReadFile(Root() / "usr/share/doc/vuvide/copyright");
+  EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/"
+                            "copyright-format/1.0/\n",
+                            0),
+            0u);
+  EXPECT_NE(copyright.find("\nLicense: GPL-2+\n"), std::string::npos);
+  EXPECT_NE(ReadFile(Root() / (std::string("usr/share/metainfo/") + kId + ".metainfo.xml"))
+                .find("<project_license>GPL-2.0-or-later</project_license>"),
+            std::string::npos);
+  EXPECT_NE(ReadFile(SourceDir() + "/LICENSE")
+                .find("GNU GENERAL PUBLIC LICENSE\n"
+                      "                       Version 2"),
+            std::string::npos);
+  const std::string changelog = RunCommand(
+      "gzip -dc " + ShellQuote((Root() / "usr/share/doc/vuvide/changelog.Debian.gz").string()));
+  EXPECT_EQ(changelog.rfind(std::string("vuvide (") + VUVIDE_VERSION + "-1) ", 0), 0u) << changelog;
+
+  // Lintian's errors (lines "E: ...") would keep the package out of any archive.
+  std::string report;
+  RunCommandStatus("lintian --tag-display-limit 0 " + ShellQuote(deb_) + " 2>&1", &report);
+  std::string errors;
+  std::istringstream lines(report);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("E: ", 0) == 0) errors += line + "\n";
+  EXPECT_EQ(errors, "") << report;
 }
 
 }  // namespace

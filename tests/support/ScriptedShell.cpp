@@ -10,7 +10,7 @@ MsgResult ScriptedShell::messageBox(const MessageRequest& request) {
     messageAnswers.pop_front();
     return answer;
   }
-  if (request.buttons == MsgButtons::YesNo) return request.defaultButton;
+  if (request.buttons != MsgButtons::Ok) return request.defaultButton;
   return MsgResult::Ok;
 }
 
@@ -40,8 +40,12 @@ std::optional<QString> ScriptedShell::browseFolder(QWidget*, const QString& text
   return answer;
 }
 
-void ScriptedShell::shellOpen(QWidget*, const QString& target) {
+bool ScriptedShell::shellOpen(QWidget*, const QString& target) {
   opened.push_back(target);
+  if (shellOpenAnswers.empty()) return true;
+  const bool answer = shellOpenAnswers.front();
+  shellOpenAnswers.pop_front();
+  return answer;
 }
 
 void ScriptedShell::prepareNotifications() {

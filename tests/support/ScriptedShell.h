@@ -30,7 +30,7 @@ class ScriptedShell final : public Shell {
   std::optional<QString> saveFile(QWidget* owner, const FileDialogSpec& spec) override;
   std::optional<QString> browseFolder(QWidget* owner, const QString& text,
                                       const QString& startFolder) override;
-  void shellOpen(QWidget* owner, const QString& target) override;
+  bool shellOpen(QWidget* owner, const QString& target) override;
   void prepareNotifications() override;
   void showNotification(const Notification& notification) override;
   void powerOff() override;
@@ -40,6 +40,8 @@ class ScriptedShell final : public Shell {
   std::deque<QStringList> openFilesAnswers;
   std::deque<std::optional<QString>> saveFileAnswers;
   std::deque<std::optional<QString>> browseFolderAnswers;
+  // Whether the desktop had a program for what is opened; none left: it had.
+  std::deque<bool> shellOpenAnswers;
 
   // Recorded calls.
   std::vector<RecordedMessage> messages;

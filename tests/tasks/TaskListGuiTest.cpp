@@ -26,9 +26,6 @@ namespace vuvide::test {
 namespace {
 namespace fs = std::filesystem;
 
-const QString kDuplicateText =
-    "This file has been added to the Task List already. Are you sure to add it again?";
-
 class TaskListGuiTest : public GuiTest {
  protected:
   static void SetUpTestSuite() {
@@ -455,6 +452,23 @@ TEST_F(TaskListGuiTest, NoToADuplicateSkipsOnlyThatFile) {
   EXPECT_EQ(Paths(),
             (std::vector<std::string>{folder + "b.avi", folder + "a.avi", folder + "c.avi"}));
   EXPECT_EQ(shell.messages.size(), 1u);
+}
+
+TEST_F(TaskListGuiTest, ManyListedFilesAreAskedAboutOnceWithYesToAll) {
+  const std::string a = Clip("a.avi"), b = Clip("b.avi");
+  Start({QString::fromStdString(a), QString::fromStdString(b)});
+  shell.messageAnswers = {MsgResult::YesToAll};
+  main().AddFolder(folder);
+  EXPECT_EQ(Paths(), (std::vector<std::string>{a, b, a, b}));
+  ASSERT_EQ(shell.messages.size(), 1u);
+  EXPECT_EQ(shell.messages[0].caption, "Already Listed");
+  EXPECT_EQ(shell.messages[0].buttons, MsgButtons::YesNoToAll);
+  EXPECT_EQ(shell.messages[0].defaultButton, MsgResult::Yes);
+
+  shell.messageAnswers = {MsgResult::NoToAll};
+  main().AddFolder(folder);
+  EXPECT_EQ(Rows(), 4);
+  EXPECT_EQ(shell.messages.size(), 2u);
 }
 
 TEST_F(TaskListGuiTest, MovingTradesWholeRowsAndKeepsTheFocusedRow) {

@@ -1,0 +1,60 @@
+#include "widgets/Controls.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace vuvide {
+
+QString CaptionName(const QString& caption) {
+  return QString(caption).remove('&').trimmed();
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& text) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  if (!text.isEmpty()) label->setAccessibleName(CaptionName(text));
+  return label;
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, QPoint at) {
+  QLabel* label = NewLabel(parent, name, text);
+  label->move(at);
+  label->adjustSize();
+  return label;
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+  QLabel* label = NewLabel(parent, name, text);
+  label->setGeometry(geometry);
+  return label;
+}
+
+QLabel* NewLiveLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
+                     const QString& what) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setAccessibleDescription(what);
+  label->setGeometry(geometry);
+  return label;
+}
+
+void NameChooser(QComboBox* chooser, const QString& name) {
+  chooser->setAccessibleName(name);
+  chooser->view()->setAccessibleName(name);
+  if (QLineEdit* field = chooser->lineEdit()) field->setAccessibleName(name);
+}
+
+QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setAccessibleName(CaptionName(caption));
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  button->setGeometry(geometry);
+  return button;
+}
+
+}  // namespace vuvide
