@@ -14,6 +14,7 @@
 #include "app/MainForm.h"
 #include "core/AppLocations.h"
 #include "core/PathRoutines.h"
+#include "engine/CopyJob.h"
 #include "engine/Job.h"
 #include "engine/JobCommands.h"
 #include "engine/OutputSafety.h"
@@ -41,6 +42,14 @@ MessageRequest Request(QWidget* owner, const QString& text, const QString& capti
   request.buttons = buttons;
   request.defaultButton = buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
   return request;
+}
+
+// The output's type: the profile's, or for a join without re-encoding the first input's.
+std::string JobOutputExtension(const TopSettingForm& output, TaskModel& tasks) {
+  if (!output.CopyProfile || tasks.Count() == 0) return output.OutputExtension;
+  ltvItemData first;
+  tasks.ReadRow(0, kPartCaption, first);
+  return CopyOutputExtension(first.Path);
 }
 
 }  // namespace
@@ -151,7 +160,8 @@ bool TMainForm::CheckStart() {
     edtOutputFile->setFocus();
     return false;
   }
-  const std::string withExtension = WithOutputExtension(output, OpSettingForm->OutputExtension);
+  const std::string withExtension =
+      WithOutputExtension(output, JobOutputExtension(*OpSettingForm, *tasks_));
   if (withExtension != output) {
     output = withExtension;
     edtOutputFile->setText(Text(output));
@@ -225,10 +235,11 @@ JobPlan TMainForm::MakePlan() const {
   }
   plan.frameSize = OpSettingForm->GetFrameSize(profile);
   plan.joinOptions = [this, profile] { return OpSettingForm->BuildJoinOptions(profile); };
+  plan.copy = OpSettingForm->CopyProfile;
   plan.tempDir = settings.TempDir;
   plan.fallbackTempFolder = DefaultTempFolder(appDir_);
   plan.output = edtOutputFile->text().toStdString();
-  plan.outputExtension = OpSettingForm->OutputExtension;
+  plan.outputExtension = JobOutputExtension(*OpSettingForm, *tasks_);
   plan.renameExisting = settings.Rename;
   plan.turnOff = settings.TurnOff;
   plan.exitProgram = settings.Exit;

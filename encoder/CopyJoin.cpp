@@ -45,8 +45,13 @@ bool HasChapters(const std::string& container) {
 
 InputPtr OpenInput(const std::string& path) {
   AVFormatContext* opened = nullptr;
+  // A picture without a time of its own (a program stream's last one) gets the one its
+  // decoding time and length give it.
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "fflags", "+genpts", 0);
   ClearLibraryReason();
-  int error = avformat_open_input(&opened, path.c_str(), nullptr, nullptr);
+  int error = avformat_open_input(&opened, path.c_str(), nullptr, &options);
+  av_dict_free(&options);
   if (error < 0) InputFailure(path, LibraryReason(error));
   InputPtr format(opened);
   ClearLibraryReason();

@@ -110,7 +110,10 @@ class Job : public QObject {
 
  private:
   void RunConversionPass();
-  void RunJoiningPass(const std::string& options);
+  // With copy the inputs themselves are joined, and the bars follow the input at work.
+  void RunJoiningPass(const std::string& options, bool copy = false);
+  // The join without re-encoding (JobCopy.cpp): the inputs compared, then one copy run.
+  void RunCopyJob();
   // Ends a pass that cannot go on: the clock stops, the rows get their statuses, the
   // job's files go, the message is shown and the setup view returns.
   void EndJob(JobMessage message, int state, const std::string& result);

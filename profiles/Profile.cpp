@@ -81,11 +81,17 @@ ProfileContents ReadProfile(const std::string& path) {
   CheckProfileFile(path);
   const IniSnapshot ini(path);
   ProfileContents contents;
-  contents.extension = "." + ini.ReadString("Main", "Type", "avi");
+  contents.copy = ini.ReadInteger("Main", "Copy", 0) == 1;
+  const std::string type = ini.ReadString("Main", "Type", contents.copy ? "" : "avi");
+  contents.extension = type.empty() ? "" : "." + type;
   for (const SettingInfo& info : Settings())
     contents.settings[static_cast<std::size_t>(info.setting)] =
         ReadSetting(ini, path, info.setting);
   return contents;
+}
+
+bool IsCopyProfile(const std::string& path) {
+  return ReadIniInteger(path, "Main", "Copy", 0) == 1;
 }
 
 std::string ReadSettingDescription(const std::string& profilePath, Setting setting) {

@@ -62,8 +62,6 @@ const std::vector<Parameter<PictureFacts>>& PictureParameters() {
       {"the frame rate", [](const P& p) { return Or(p.frameRate, "not given"); }},
       {"the field order", [](const P& p) { return Or(p.fieldOrder, "not given"); }},
       {"the rotation", [](const P& p) { return std::to_string(p.rotation) + " degrees"; }},
-      {"the video codec's configuration (its parameter sets)",
-       [](const P& p) { return Or(p.configuration, "none"); }},
   };
   return list;
 }
@@ -76,20 +74,14 @@ const std::vector<Parameter<SoundFacts>>& SoundParameters() {
       {"the sample rate", [](const S& s) { return std::to_string(s.sampleRate) + " Hz"; }},
       {"the number of channels", [](const S& s) { return std::to_string(s.channels); }},
       {"the channel layout", [](const S& s) { return Or(s.layout, "not given"); }},
-      {"the sound codec's configuration", [](const S& s) { return Or(s.configuration, "none"); }},
   };
   return list;
 }
 
-// The configuration digests mean nothing to a reader: that parameter is told as a
-// difference without its values.
-std::string WithoutDigests(const std::string& mismatch, const InputFacts& input,
-                           const InputFacts& first) {
-  for (const char* name :
-       {"the video codec's configuration (its parameter sets)", "the sound codec's configuration"})
-    if (mismatch.find(std::string(": ") + name + " is ") != std::string::npos)
-      return Quoted(input.path) + ": " + name + " differs from that of " + Quoted(first.path) + ".";
-  return mismatch;
+// The configuration data means nothing to a reader: it is told as a difference without
+// its values.
+std::string Configuration(const InputFacts& input, const InputFacts& first, const char* name) {
+  return Quoted(input.path) + ": " + name + " differs from that of " + Quoted(first.path) + ".";
 }
 
 }  // namespace
@@ -114,7 +106,13 @@ std::string FirstMismatch(const std::vector<InputFacts>& inputs) {
         Compare(PictureParameters(), input, *input.picture, first, *first.picture);
     if (mismatch.empty() && input.sound)
       mismatch = Compare(SoundParameters(), input, *input.sound, first, *first.sound);
-    if (!mismatch.empty()) return WithoutDigests(mismatch, input, first);
+    // The configuration last: a difference a user can see is the better reason.
+    if (mismatch.empty() && input.picture->configuration != first.picture->configuration)
+      mismatch =
+          Configuration(input, first, "the video codec's configuration (its parameter sets)");
+    if (mismatch.empty() && input.sound && input.sound->configuration != first.sound->configuration)
+      mismatch = Configuration(input, first, "the sound codec's configuration");
+    if (!mismatch.empty()) return mismatch;
   }
   return {};
 }
