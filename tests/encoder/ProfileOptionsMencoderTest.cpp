@@ -103,6 +103,12 @@ TEST(ProfileOptionsMencoder, EveryChoiceOfEveryShippedProfileIsAValidMencoderLin
   for (const auto& entry : fs::directory_iterator(fs::path(SourceDir()) / "profiles" / "shipped")) {
     const std::string profile = entry.path().string();
     SCOPED_TRACE(entry.path().filename().string());
+    if (IsCopyProfile(profile)) {
+      // MEncoder copies as the encoder program does.
+      const Mencoder run = RunMencoder(input, " -ovc copy -oac copy");
+      EXPECT_EQ(run.status, 0) << run.output;
+      continue;
+    }
     std::set<std::string> videoParts;
     for (const std::string& line : OptionLines(profile, lameSeen)) {
       if (!checked.insert(line).second) continue;
