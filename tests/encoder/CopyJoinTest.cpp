@@ -29,7 +29,7 @@ struct Packet {
 // The packets of a file's first video ("v") or audio ("a") stream in file order.
 std::vector<Packet> Packets(const std::string& file, const char* stream) {
   const std::string text =
-      RunCommand("ffprobe -v error -select_streams " + std::string(stream) +
+      RunCommand("ffprobe -v error -fflags +genpts -select_streams " + std::string(stream) +
                  ":0 -show_data_hash MD5 -show_entries packet=pts_time,dts_time,data_hash "
                  "-of default=nw=1 " +
                  ShellQuote(file));
@@ -41,7 +41,8 @@ std::vector<Packet> Packets(const std::string& file, const char* stream) {
     const std::string key = line.substr(0, equals);
     const std::string value = line.substr(equals + 1);
     if (key == "pts_time") pts = value;
-    // A packet without a time of its own takes its decoding time.
+    // A packet without a time of its own (beyond what +genpts gives) takes its decoding
+    // time.
     if (key == "dts_time" && pts == "N/A") pts = value;
     if (key == "data_hash") packets.push_back({pts == "N/A" ? NAN : std::stod(pts), value});
   }
