@@ -14,6 +14,7 @@
 #include "app/MainForm.h"
 #include "core/AppLocations.h"
 #include "core/PathRoutines.h"
+#include "engine/CopyJob.h"
 #include "engine/Job.h"
 #include "engine/JobStart.h"
 #include "engine/Progress.h"
@@ -42,6 +43,14 @@ MessageRequest Request(QWidget* owner, const QString& text, const QString& capti
   request.buttons = buttons;
   request.defaultButton = buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
   return request;
+}
+
+// The output's type: the profile's, or for a join without re-encoding the first input's.
+std::string JobOutputExtension(const TopSettingForm& output, TaskModel& tasks) {
+  if (!output.CopyProfile || tasks.Count() == 0) return output.OutputExtension;
+  ltvItemData first;
+  tasks.ReadRow(0, kPartCaption, first);
+  return CopyOutputExtension(first.Path);
 }
 
 }  // namespace
@@ -139,7 +148,7 @@ bool TMainForm::CheckStart() {
     facts.inputs.push_back(record.Path);
   }
   facts.output = edtOutputFile->text().toStdString();
-  facts.outputExtension = OpSettingForm->OutputExtension;
+  facts.outputExtension = JobOutputExtension(*OpSettingForm, *tasks_);
   facts.tempDir = settings.TempDir;
   facts.existing = settings.Ask      ? ExistingOutput::Ask
                    : settings.Rename ? ExistingOutput::Rename
@@ -210,8 +219,8 @@ JobPlan TMainForm::MakePlan() {
                             info_.productName};
   const SettingsSnapshot settings = SettingForm->ShownValues();
   JobPlan plan = MakeJobPlan(inputs, OpSettingForm->Selection(), ProfilePath(),
-                             edtOutputFile->text().toStdString(), OpSettingForm->OutputExtension,
-                             settings, context);
+                             edtOutputFile->text().toStdString(),
+                             JobOutputExtension(*OpSettingForm, *tasks_), settings, context);
   if (settings.Ask)
     plan.askReplaceAppeared = [this](const std::string& output) {
       return shell_.messageBox(

@@ -18,6 +18,7 @@
 #include "core/ProgramInfo.h"
 #include "core/SettingsFile.h"
 #include "core/UserFolders.h"
+#include "engine/CopyJob.h"
 #include "engine/Job.h"
 #include "engine/JobStart.h"
 #include "engine/ProcessRunner.h"
@@ -196,6 +197,8 @@ int RunJoin(const CliOptions& options, const std::string& appDir, int& signal) {
     files.push_back(std::filesystem::absolute(file).string());
   std::vector<JobInput> inputs = ProbeInputs(files, refusal);
   if (refusal.status != kExitDone) return Tell(refusal);
+  // A join without re-encoding writes the inputs' own type.
+  if (IsCopyProfile(profilePath) && !files.empty()) extension = CopyOutputExtension(files.front());
 
   SettingsSnapshot settings = ReadMainSettings(preferences, appDir);
   if (!options.tempDir.empty())

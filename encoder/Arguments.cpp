@@ -76,9 +76,11 @@ class Parser {
   explicit Parser(Request& request) : r_(request) {}
 
   void Option(const std::string& name, const std::string& value) {
+    if (name != "-ovc" && name != "-oac") otherOptionGiven_ = true;
     if (name == "-ovc") {
-      if (value != "lavc")
-        Fail("video encoder " + Quoted(value) + " is not supported (use -ovc lavc)");
+      if (value != "lavc" && value != "copy")
+        Fail("video encoder " + Quoted(value) + " is not supported (use -ovc lavc or copy)");
+      videoCopy_ = value == "copy";
       videoEncoderGiven_ = true;
     } else if (name == "-oac") {
       if (value == "mp3lame")
@@ -87,8 +89,10 @@ class Parser {
         r_.audioEncoder = AudioEncoder::Lavc;
       else if (value == "pcm")
         r_.audioEncoder = AudioEncoder::Pcm;
-      else
-        Fail("audio encoder " + Quoted(value) + " is not supported (use mp3lame, lavc or pcm)");
+      else if (value != "copy")
+        Fail("audio encoder " + Quoted(value) +
+             " is not supported (use mp3lame, lavc, pcm or copy)");
+      audioCopy_ = value == "copy";
       audioEncoderGiven_ = true;
     } else if (name == "-lavcopts") {
       Lavcopts(value);
@@ -114,6 +118,11 @@ class Parser {
       Fail("-lameopts belong to -oac mp3lame");
     if (audioCodecGiven_ && r_.audioEncoder != AudioEncoder::Lavc)
       Fail("acodec= belongs to -oac lavc");
+    if (videoCopy_ != audioCopy_) Fail("-ovc copy and -oac copy go together");
+    // A copy changes nothing in what it copies: an option that would is refused, not
+    // ignored.
+    if (videoCopy_ && otherOptionGiven_) Fail("-ovc copy -oac copy take no other options");
+    r_.copy = videoCopy_;
     if (r_.intermediate() && (r_.videoBitrate || r_.aspect || r_.macroblockDecision))
       Fail("video options without vcodec= in -lavcopts");
   }
@@ -229,6 +238,9 @@ class Parser {
   bool audioEncoderGiven_ = false;
   bool lameGiven_ = false;
   bool audioCodecGiven_ = false;
+  bool videoCopy_ = false;
+  bool audioCopy_ = false;
+  bool otherOptionGiven_ = false;
 };
 
 }  // namespace

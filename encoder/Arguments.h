@@ -7,6 +7,7 @@
 //   join:       <temp>/0.avi ... -o <output.ext> -ovc lavc -lavcopts vcodec=..:vbitrate=..
 //               :mbd=2:autoaspect|aspect=.. -oac mp3lame|lavc|pcm [-lameopts ..|-lavcopts
 //               acodec=..:abitrate=..] -channels N -vf scale=W:H -srate R
+//   copy join:  <input> ... -o <output.ext> -ovc copy -oac copy
 // The option grammar is MEncoder's (profiles promise valid MEncoder values), limited to
 // what profiles and the option builder produce. Anything else is refused with a reason,
 // never silently replaced by something else.
@@ -63,7 +64,10 @@ struct Request {
   std::optional<int> height;
   std::optional<Ratio> frameRate;  // -ofps
 
-  bool intermediate() const { return videoCodec.empty(); }
+  // "-ovc copy -oac copy": every packet copied unchanged, nothing decoded or encoded.
+  bool copy = false;
+
+  bool intermediate() const { return !copy && videoCodec.empty(); }
 };
 
 // Takes a whole argument vector apart. Throws ArgumentError.

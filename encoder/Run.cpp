@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "encoder/Arguments.h"
+#include "encoder/CopyJoin.h"
 #include "encoder/Failure.h"
 #include "encoder/FrameQueue.h"
 #include "encoder/Libav.h"
@@ -48,6 +49,7 @@ class Job {
   }
 
   void Run() {
+    if (request_.copy) return CopyJoin(request_);
     const std::string container = ContainerFor(request_.output, request_.videoCodec);
     if (container.empty())
       throw Failure(kExitCommandLine, "Cannot make " + Quoted(request_.output) +

@@ -12,6 +12,7 @@
 
 #include "core/PartialOutput.h"
 #include "core/PathRoutines.h"
+#include "engine/CopyJob.h"
 #include "engine/EncoderWarnings.h"
 #include "engine/InputChecks.h"
 #include "engine/JobClock.h"
@@ -172,8 +173,12 @@ void Job::Run(const JobPlan& plan) {
   } unwind{*this};
 
   try {
-    RunConversionPass();
-    if (state_ != jsStopped) RunJoiningPass(plan_.joinOptions());
+    if (plan_.copy) {
+      RunCopyJob();
+    } else {
+      RunConversionPass();
+      if (state_ != jsStopped) RunJoiningPass(plan_.joinOptions());
+    }
   } catch (const std::exception& failure) {
     // The joining options cannot be had (the profile changed or went away during the
     // conversions, say): a failure of the job like any other, with its reason and log.
@@ -488,20 +493,23 @@ void Job::RunConversionPass() {
 
 // ---- the joining pass ----
 
-void Job::RunJoiningPass(const std::string& options) {
-  emit titleChanged("Final Step: Joining all files...");
-  emit fileChanged(QString(), false);
+void Job::RunJoiningPass(const std::string& options, bool copy) {
+  emit titleChanged(copy ? "Joining without re-encoding:" : "Final Step: Joining all files...");
+  emit fileChanged(QString(), copy);
   emit viewChanged(true);
   state_ = jsRunning;
   double total = 0;
 
   const int rows = static_cast<int>(plan_.inputs.size());
   std::vector<std::string> intermediates;
+  std::vector<double> playTimes;
   for (int row = 0; row < rows; ++row) {
     QCoreApplication::processEvents();
     emit rowStatusChanged(row, "Joining");
-    total += PlayTime(plan_.inputs[static_cast<std::size_t>(row)]);
-    intermediates.push_back(IntermediatePath(jobFolder_.Path(), row));
+    const JobInput& input = plan_.inputs[static_cast<std::size_t>(row)];
+    total += PlayTime(input);
+    playTimes.push_back(PlayTime(input));
+    intermediates.push_back(copy ? input.path : IntermediatePath(jobFolder_.Path(), row));
   }
 
   std::string output = plan_.output;
@@ -511,9 +519,19 @@ void Job::RunJoiningPass(const std::string& options) {
   const std::string line = JoiningCommandLine(intermediates, output, options);
 
   double position = 0;
+  int shownRow = -1;
   const auto step = [&](const std::string& figure) {
     if (const auto value = ParseFigure(figure); value && *value > position) position = *value;
-    clock_->SetBars(Percentage(position, total), JoiningTotalPercentage(position, total));
+    if (!copy) {
+      clock_->SetBars(Percentage(position, total), JoiningTotalPercentage(position, total));
+      return;
+    }
+    const CopyProgress progress = CopyProgressAt(position, playTimes);
+    if (progress.row != shownRow) {
+      shownRow = progress.row;
+      emit fileChanged(Q(ExtractFileName(intermediates[static_cast<std::size_t>(shownRow)])), true);
+    }
+    clock_->SetBars(progress.current, progress.total);
   };
 
   const std::string partial = encoder::PartialOutputPath(output);

@@ -85,7 +85,10 @@ class Job : public QObject {
   };
 
   void RunConversionPass();
-  void RunJoiningPass(const std::string& options);
+  // With copy the inputs themselves are joined, and the bars follow the input at work.
+  void RunJoiningPass(const std::string& options, bool copy = false);
+  // The join without re-encoding (JobCopy.cpp): the inputs compared, then one copy run.
+  void RunCopyJob();
   RunEnd RunEncoder(const std::string& commandLine, const EncoderRun::ProgressStep& step);
   // The one ending of every job.
   void Finish(const Ending& ending);

@@ -30,6 +30,9 @@ struct JobPlan {
   std::string frameSize;
   // Builds the joining options; called once the conversion pass has converted every row.
   std::function<std::string()> joinOptions;
+  // The profile joins without re-encoding: the inputs are compared first and then
+  // copied into the output by one run, without a conversion pass (engine/CopyJob.h).
+  bool copy = false;
   // The "Temp Dir" value as the Settings show it, and the folder used when that one
   // cannot be had.
   std::string tempDir;

@@ -57,6 +57,7 @@ JobPlan MakeJobPlan(const std::vector<JobInput>& inputs, const OutputSelection& 
   JobPlan plan;
   plan.encoderPath = context.encoderPath;
   plan.inputs = inputs;
+  plan.copy = IsCopyProfile(profilePath);
   plan.probeLength = [](const std::string& path) {
     return ParseTimeText(ProbeMediaFile(path).LengthText);
   };

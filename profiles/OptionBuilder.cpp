@@ -29,6 +29,8 @@ std::string GetFrameSize(const OutputSelection& selection, const std::string& pr
 }
 
 std::string BuildJoinOptions(const OutputSelection& selection, const std::string& profilePath) {
+  // MEncoder's own spelling of a join that copies every packet unchanged.
+  if (IsCopyProfile(profilePath)) return " -ovc copy -oac copy";
   const std::string videoCodec = Token(selection, profilePath, Setting::VideoCodec);
   const std::string aspect = selection[Setting::Aspect].selected == 0
                                  ? "autoaspect"

@@ -19,6 +19,8 @@ std::string GetFrameSize(const OutputSelection& selection, const std::string& pr
 // With the audio codec "MP2" an audio bitrate above 128 goes out as 128. An audio
 // bitrate text that is not a whole number goes out unchanged: nothing here decides what
 // it should have been.
+//
+// A profile that joins without re-encoding ("Copy=1") gives " -ovc copy -oac copy".
 std::string BuildJoinOptions(const OutputSelection& selection, const std::string& profilePath);
 
 // What a job needs from the output choices, checked before it starts: a loaded profile

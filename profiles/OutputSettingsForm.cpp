@@ -265,6 +265,7 @@ void TopSettingForm::LoadProfile(const std::string& path) {
   const ProfileContents contents = ReadProfile(path);
   ProfileFile = path;
   OutputExtension = contents.extension;
+  CopyProfile = contents.copy;
   for (const SettingInfo& info : Settings()) {
     Fill(Chooser(info.setting), contents.settings[static_cast<std::size_t>(info.setting)]);
     // The rules follow the program's own selections as they follow the user's. At the

@@ -73,6 +73,9 @@ class TopSettingForm : public ProgramDialog {
 
   std::string ProfileFile;      // the last profile loaded; descriptions are read from it
   std::string OutputExtension;  // "." + the last loaded profile's type; empty before
+  // The last loaded profile joins without re-encoding: its output takes the first
+  // input's type (see engine/CopyJob.h).
+  bool CopyProfile = false;
 
  protected:
   void FormShow() override;

@@ -90,12 +90,14 @@ ProfileContents ReadProfile(const std::string& path) {
   CheckProfileFile(path);
   const IniSnapshot ini(path);
   ProfileContents contents;
-  const std::string type = ini.ReadString("Main", "Type", "avi");
-  if (!IsTypeText(type))
+  contents.copy = ini.ReadInteger("Main", "Copy", 0) == 1;
+  // A copy profile writes its inputs' own type and names none.
+  const std::string type = ini.ReadString("Main", "Type", contents.copy ? "" : "avi");
+  if (!(contents.copy && type.empty()) && !IsTypeText(type))
     NoProfile(path, "its type \"" + type +
                         "\" is no file extension (letters and digits only, at most " +
                         std::to_string(kMaxTypeLength) + ")");
-  contents.extension = "." + type;
+  contents.extension = type.empty() ? "" : "." + type;
   for (const SettingInfo& info : Settings())
     contents.settings[static_cast<std::size_t>(info.setting)] =
         ReadSetting(ini, path, info.setting);
@@ -113,6 +115,10 @@ std::string ProfileSettingsProblem(const std::string& path) {
              "\" lists no choices). Please choose another profile.";
   }
   return {};
+}
+
+bool IsCopyProfile(const std::string& path) {
+  return ReadIniInteger(path, "Main", "Copy", 0) == 1;
 }
 
 std::string ReadSettingDescription(const std::string& profilePath, Setting setting) {

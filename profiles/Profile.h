@@ -67,12 +67,19 @@ struct OutputSelection {
 // setting's chooser state, in load order.
 struct ProfileContents {
   std::string extension;
+  // "Copy=1" in "Main": the join copies the inputs' packets without re-encoding; the
+  // output takes the first input's file type, so extension is empty unless a "Type" is
+  // given.
+  bool copy = false;
   std::array<ChooserState, kSettingCount> settings;
 };
 
 // Limits of a profile file: a larger file, or a setting with more choices, is no profile.
 inline constexpr std::uintmax_t kMaxProfileBytes = 1u << 20;
 inline constexpr int kMaxProfileChoices = 1000;
+
+// True when the profile at path joins without re-encoding ("Copy=1" in "Main").
+bool IsCopyProfile(const std::string& path);
 
 // Reads the whole profile at path. A file that is too large, holds zero bytes (not a
 // text file), gives a type that is not letters and digits only (a type such as

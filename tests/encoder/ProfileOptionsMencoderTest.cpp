@@ -129,6 +129,11 @@ TEST(ProfileOptionsMencoder, EveryChoiceOfEveryShippedProfileIsAValidMencoderLin
   std::vector<Check> checks;
   for (const auto& entry : fs::directory_iterator(fs::path(SourceDir()) / "profiles" / "shipped")) {
     const std::string profile = entry.path().string();
+    if (IsCopyProfile(profile)) {
+      // MEncoder copies as the encoder program does.
+      checks.push_back({entry.path().filename().string(), " -ovc copy -oac copy", true});
+      continue;
+    }
     std::set<std::string> videoParts;
     for (const std::string& line : OptionLines(profile, lameSeen)) {
       if (!checked.insert(line).second) continue;

@@ -7,6 +7,7 @@
 #include "core/Extensions.h"
 #include "core/Failure.h"
 #include "core/IniFile.h"
+#include "profiles/OptionBuilder.h"
 #include "profiles/Profile.h"
 #include "tests/profiles/ExampleProfile.h"
 #include "tests/support/TempAppDir.h"
@@ -195,6 +196,12 @@ TEST(ShippedProfiles, AreCompleteAndCoverEveryOutputType) {
     ++count;
     EXPECT_EQ(entry.path().extension(), ".bpf");
     const ProfileContents profile = ReadProfile(path);
+    // A join without re-encoding has no settings: its output takes the inputs' type.
+    if (profile.copy) {
+      EXPECT_EQ(profile.extension, "");
+      EXPECT_EQ(BuildJoinOptions(OutputSelection{}, path), " -ovc copy -oac copy");
+      continue;
+    }
     types.insert(profile.extension);
     for (const SettingInfo& info : Settings()) {
       SCOPED_TRACE(info.section);

@@ -87,6 +87,9 @@ TEST_F(ShippedProfilesTest, EveryProfileJoinsIntoAFileOfItsType) {
     Dispatch([&] { emit chooser->activated(index); });
     const std::string profile = main().ProfilePath();
     ASSERT_EQ(form.ProfileFile, profile);
+    // A join without re-encoding converts nothing; its joins are tested on their own
+    // (tests/encoder/CopyJoinTest.cpp).
+    if (form.CopyProfile) continue;
     const std::string frameSize = form.GetFrameSize(profile);
     const std::string options = form.BuildJoinOptions(profile);
 
