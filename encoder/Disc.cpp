@@ -34,7 +34,8 @@ Ratio ProgramStreamFrameRate(int height) {
 }
 
 std::optional<Ratio> DiscShape(Disc disc, Ratio sourceShape) {
-  if (disc != Disc::Dvd) return std::nullopt;
+  if (disc == Disc::None) return std::nullopt;
+  if (disc == Disc::VideoCd) return Ratio{4, 3};  // the Video CD knows no other
   // Halfway between 4:3 (1.333) and 16:9 (1.778).
   const bool wide = sourceShape.num > 0 && sourceShape.den > 0 && sourceShape.value() > 1.555;
   return wide ? Ratio{16, 9} : Ratio{4, 3};

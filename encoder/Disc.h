@@ -25,8 +25,8 @@ std::string DiscMuxer(Disc disc, const std::string& container);
 // NTSC's 29.97 otherwise.
 Ratio ProgramStreamFrameRate(int height);
 
-// The shape a DVD is shown at when the options chose none: 16:9 for a picture nearer to
-// that than to 4:3, else 4:3. Nothing for other outputs.
+// The shape a disc is shown at when the options chose none: on a DVD 16:9 for a picture
+// nearer to that than to 4:3, else 4:3; on a Video CD 4:3. Nothing for other outputs.
 std::optional<Ratio> DiscShape(Disc disc, Ratio sourceShape);
 
 // The video encoder's limits and the muxer's settings of a disc.

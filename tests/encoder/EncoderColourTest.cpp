@@ -1,0 +1,184 @@
+// True colours through a conversion and a join, judged as a player shows them: ffmpeg
+// decodes the output to RGB by the colour space the file is tagged with (BT.601 when it
+// says nothing) and the bars must look as they did in the source. HDR clips must land
+// where an SDR rendering of the same scene puts white, grey and black.
+//
+// Every clip shows four upright bars: white, grey (luma 102 in SDR), black and a bright
+// green, in SDR BT.709 or BT.601, or turned into PQ or HLG (reference white at 203 cd/m2).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "tests/encoder/ClipKit.h"
+#include "tests/support/Clips.h"
+
+namespace vuvide::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Rgb = std::array<int, 3>;
+
+const char* kBars =
+    "color=c=white:s=320x720:d=2:r=30[a];color=c=0x646464:s=320x720:d=2:r=30[b];"
+    "color=c=black:s=320x720:d=2:r=30[c];color=c=0x0BDD02:s=320x720:d=2:r=30[d];"
+    "[a][b][c][d]hstack=inputs=4,scale=";
+
+// The bars at `size` ("1280x720"), stored in the colour space `space` (bt709 or bt601) and
+// range (tv or pc) as H.264 in MPEG-TS, tagged or not, starting `offset` seconds in.
+std::string SdrBars(const std::string& path, const std::string& size, const std::string& space,
+                    const std::string& range, bool tagged, int offset = 0) {
+  const std::string matrix = space == "bt709" ? "bt709" : "smpte170m";
+  std::string tags = " -color_range " + range;
+  if (tagged)
+    tags += " -colorspace " + matrix + " -color_primaries " + matrix + " -color_trc " + matrix;
+  RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i " +
+             ShellQuote(std::string(kBars) + size + ":out_color_matrix=" + space +
+                        ":out_range=" + range + ",format=yuv420p") +
+             tags + " -c:v libx264 -qp 4 -preset ultrafast -output_ts_offset " +
+             std::to_string(offset) + " -f mpegts " + ShellQuote(path));
+  return path;
+}
+
+// The bars turned into HDR: BT.2020, PQ (smpte2084) or HLG (arib-std-b67), 10 bits.
+std::string HdrBars(const std::string& path, const std::string& transfer) {
+  RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i " +
+             ShellQuote(std::string(kBars) +
+                        "1280x720,format=gbrpf32le,zscale=tin=bt709:pin=bt709:t=" + transfer +
+                        ":p=bt2020:m=2020_ncl:r=tv:npl=203,format=yuv420p10le") +
+             " -color_primaries bt2020 -color_trc " + transfer +
+             " -colorspace bt2020nc -c:v ffv1 " + ShellQuote(path));
+  return path;
+}
+
+// What the four bars look like in the middle row of the picture shown at `at` seconds, as
+// ffmpeg turns the file's YUV into RGB, or its luma.
+std::vector<Rgb> Bars(const std::string& file, double at, bool luma = false) {
+  const std::string raw = RunCommand(
+      "ffmpeg -nostdin -v error -ss " + std::to_string(at) + " -i " + ShellQuote(file) +
+      " -frames:v 1 -vf crop=iw:ih/4,scale=4:1:flags=area,format=" + (luma ? "yuv444p" : "rgb24") +
+      " -f rawvideo - | od -An -tu1 -v");
+  std::istringstream numbers(raw);
+  std::vector<int> values;
+  for (int v; numbers >> v;) values.push_back(v);
+  std::vector<Rgb> bars(4);
+  for (size_t i = 0; i < 4; ++i)
+    bars[i] = luma ? Rgb{values.size() > i ? values[i] : -1, 0, 0}
+                   : Rgb{values.size() > 3 * i + 2 ? values[3 * i] : -1,
+                         values.size() > 3 * i + 2 ? values[3 * i + 1] : -1,
+                         values.size() > 3 * i + 2 ? values[3 * i + 2] : -1};
+  return bars;
+}
+
+std::string Tags(const std::string& file) {
+  return RunCommand(
+      "ffprobe -v error -select_streams v -show_entries "
+      "stream=color_range,color_space,color_transfer,color_primaries -of csv=p=0 " +
+      ShellQuote(file));
+}
+
+class EncoderColour : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ =
+        (fs::temp_directory_path() / ("vuvide-colour-" + std::to_string(getpid()))).string() + "/";
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Converts `source` at `size` ("320:240") and joins it into an MP4 of that size.
+  std::string ConvertAndJoin(const std::string& source, const std::string& size,
+                             const std::string& name) {
+    const std::string temp = dir_ + name + ".avi";
+    const std::string output = dir_ + name + ".mp4";
+    std::string log;
+    EXPECT_EQ(RunAsapi(ConversionArgs(source, temp, size), &log), 0) << log;
+    EXPECT_EQ(RunAsapi(JoinArgs({temp}, output,
+                                "-ovc lavc -lavcopts vcodec=mpeg4:vbitrate=5000:mbd=2:autoaspect "
+                                "-oac lavc -lavcopts acodec=aac:abitrate=128 -channels 2 -vf "
+                                "scale=" +
+                                    size + " -srate 48000"),
+                       &log),
+              0)
+        << log;
+    return output;
+  }
+
+  std::string dir_;
+};
+
+// SDR bars keep their colours, whatever space they come in and go out in.
+TEST_F(EncoderColour, BarsKeepTheirColoursBetweenSpaces) {
+  const struct {
+    const char* what;
+    const char* size;  // the source's
+    const char* space;
+    const char* range;
+    bool tagged;
+    const char* output;
+    const char* tags;  // the output's, as ffprobe shows them
+  } cases[] = {
+      {"BT.709 HD into SD", "1280x720", "bt709", "tv", true, "320:240",
+       "tv,smpte170m,smpte170m,smpte170m\n"},
+      {"untagged HD into SD", "1280x720", "bt709", "tv", false, "320:240",
+       "tv,smpte170m,smpte170m,smpte170m\n"},
+      {"BT.601 SD into HD", "848x480", "bt601", "tv", true, "1280:720", "tv,bt709,bt709,bt709\n"},
+      {"full-range BT.709 into PAL SD", "1280x720", "bt709", "pc", true, "720:576",
+       "tv,bt470bg,smpte170m,bt470bg\n"},
+      {"BT.709 HD into HD", "1280x720", "bt709", "tv", true, "1280:720", "tv,bt709,bt709,bt709\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string source = SdrBars(dir_ + "bars.ts", c.size, c.space, c.range, c.tagged);
+    const std::vector<Rgb> wanted = Bars(source, 1.0);
+    const std::string output = ConvertAndJoin(source, c.output, "bars");
+    EXPECT_EQ(Tags(output), c.tags);
+    const std::vector<Rgb> shown = Bars(output, 1.0);
+    for (size_t bar = 0; bar < 4; ++bar)
+      for (size_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(shown[bar][k], wanted[bar][k], 8) << "bar " << bar << " channel " << k;
+  }
+}
+
+// A recording whose range and colour space change midway (two parts joined into one
+// stream): each part keeps its colours.
+TEST_F(EncoderColour, AChangeOfRangeAndSpaceMidwayKeepsBothPartsTrue) {
+  const std::string first = SdrBars(dir_ + "first.ts", "640x360", "bt601", "tv", true);
+  const std::string second = SdrBars(dir_ + "second.ts", "640x360", "bt709", "pc", true, 2);
+  const std::string joined = dir_ + "changing.ts";
+  RunCommand("cat " + ShellQuote(first) + " " + ShellQuote(second) + " > " + ShellQuote(joined));
+  const std::vector<Rgb> wanted = Bars(first, 1.0);
+  ASSERT_EQ(Bars(second, 1.0)[3], wanted[3]) << "both parts show the same green";
+  const std::string output = ConvertAndJoin(joined, "640:360", "changing");
+  EXPECT_NEAR(Duration(output), 4.0, 0.2);
+  for (const double at : {1.0, 3.0}) {
+    const std::vector<Rgb> shown = Bars(output, at);
+    for (size_t bar = 0; bar < 4; ++bar)
+      for (size_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(shown[bar][k], wanted[bar][k], 8)
+            << "at " << at << " s, bar " << bar << " channel " << k;
+  }
+}
+
+// HDR into SDR: white, grey and black where an SDR rendering puts them (235, 102, 16).
+TEST_F(EncoderColour, HdrIsToneMappedToWhereSdrPutsWhiteGreyAndBlack) {
+  for (const char* transfer : {"smpte2084", "arib-std-b67"}) {
+    SCOPED_TRACE(transfer);
+    const std::string source = HdrBars(dir_ + "hdr.mkv", transfer);
+    const std::string output = ConvertAndJoin(source, "320:240", "hdr");
+    EXPECT_EQ(Tags(output), "tv,smpte170m,smpte170m,smpte170m\n");
+    const std::vector<Rgb> luma = Bars(output, 1.0, true);
+    EXPECT_NEAR(luma[0][0], 235, 4) << "white";
+    EXPECT_NEAR(luma[1][0], 102, 4) << "grey";
+    EXPECT_NEAR(luma[2][0], 16, 4) << "black";
+    // The green stays green: its luma as in an SDR BT.601 picture of the bars (~114).
+    EXPECT_NEAR(luma[3][0], 114, 8) << "green";
+  }
+}
+
+}  // namespace
+}  // namespace vuvide::test
