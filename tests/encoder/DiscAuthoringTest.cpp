@@ -31,6 +31,7 @@ TEST(DiscAuthoring, DvdAndVideoCdToolsTakeTheDiscProfilesOutputs) {
   const std::string dir =
       (fs::temp_directory_path() / ("vuvide-discs-" + std::to_string(getpid()))).string() + "/";
   fs::create_directories(dir);
+  // A Video CD's 4:3 is the nearest pixel shape MPEG-1 has: 880:657.
   const struct {
     const char* profile;
     const char* size;
@@ -43,7 +44,7 @@ TEST(DiscAuthoring, DvdAndVideoCdToolsTakeTheDiscProfilesOutputs) {
        "VIDEO_FORMAT=NTSC dvdauthor -o ntsc-disc -t ntsc.vob"},
       {"MPG - MPEG-2 DVD quality", "720:576", 428, "pal.mpg", "720,576,16:9,25/1",
        "VIDEO_FORMAT=PAL dvdauthor -o pal-disc -t pal.mpg"},
-      {"MPG - MPEG-1 VCD quality", "352:240", 320, "vcd.mpg", "352,240,4:3,30000/1001",
+      {"MPG - MPEG-1 VCD quality", "352:240", 320, "vcd.mpg", "352,240,880:657,30000/1001",
        "vcdimager -t vcd2 -c vcd.cue -b vcd.bin vcd.mpg"},
   };
   for (const auto& disc : discs) {
@@ -60,10 +61,12 @@ TEST(DiscAuthoring, DvdAndVideoCdToolsTakeTheDiscProfilesOutputs) {
     ASSERT_EQ(
         RunAsapi(JoinArgs({temp, temp}, output, ProfileOptions(disc.profile, disc.size)), &log), 0)
         << log;
-    EXPECT_EQ(RunCommand("ffprobe -v error -select_streams v -show_entries "
-                         "stream=width,height,display_aspect_ratio,r_frame_rate -of csv=p=0 " +
-                         ShellQuote(output)),
-              std::string(disc.stream) + "\n");
+    const std::string stream = RunCommand(
+        "ffprobe -v error -select_streams v:0 -show_entries "
+        "stream=width,height,display_aspect_ratio,r_frame_rate -of csv=p=0 " +
+        ShellQuote(output));
+    EXPECT_EQ(stream.substr(0, stream.find_first_of(",\n", std::string(disc.stream).size())),
+              disc.stream);
     std::string said;
     const int status = RunCommandStatus(
         "cd " + ShellQuote(dir) + " && " + disc.author + " </dev/null 2>&1", &said);

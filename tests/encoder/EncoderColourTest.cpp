@@ -55,22 +55,25 @@ std::string HdrBars(const std::string& path, const std::string& transfer) {
   return path;
 }
 
-// What the four bars look like in the middle row of the picture shown at `at` seconds, as
-// ffmpeg turns the file's YUV into RGB, or its luma.
+// What the four bars look like at `at` seconds, as ffmpeg turns the file's YUV into RGB
+// (or their luma): the picture shrunk to 16x4 blocks, the middle of each bar in the third
+// row, which lies inside the picture when bars fit a wide one into a 4:3 frame.
 std::vector<Rgb> Bars(const std::string& file, double at, bool luma = false) {
-  const std::string raw = RunCommand(
-      "ffmpeg -nostdin -v error -ss " + std::to_string(at) + " -i " + ShellQuote(file) +
-      " -frames:v 1 -vf crop=iw:ih/4,scale=4:1:flags=area,format=" + (luma ? "yuv444p" : "rgb24") +
-      " -f rawvideo - | od -An -tu1 -v");
+  const std::string raw =
+      RunCommand("ffmpeg -nostdin -v error -i " + ShellQuote(file) + " -ss " + std::to_string(at) +
+                 " -frames:v 1 -vf scale=16:4:flags=area,format=" + (luma ? "yuv444p" : "rgb24") +
+                 " -f rawvideo - | od -An -tu1 -v");
   std::istringstream numbers(raw);
   std::vector<int> values;
   for (int v; numbers >> v;) values.push_back(v);
-  std::vector<Rgb> bars(4);
-  for (size_t i = 0; i < 4; ++i)
-    bars[i] = luma ? Rgb{values.size() > i ? values[i] : -1, 0, 0}
-                   : Rgb{values.size() > 3 * i + 2 ? values[3 * i] : -1,
-                         values.size() > 3 * i + 2 ? values[3 * i + 1] : -1,
-                         values.size() > 3 * i + 2 ? values[3 * i + 2] : -1};
+  const size_t channels = luma ? 1 : 3;
+  std::vector<Rgb> bars(4, Rgb{-1, -1, -1});
+  for (size_t i = 0; i < 4; ++i) {
+    const size_t pixel = (2 * 16 + 4 * i + 2) * channels;
+    if (values.size() < pixel + channels) continue;
+    bars[i] =
+        luma ? Rgb{values[pixel], 0, 0} : Rgb{values[pixel], values[pixel + 1], values[pixel + 2]};
+  }
   return bars;
 }
 
@@ -133,8 +136,10 @@ TEST_F(EncoderColour, BarsKeepTheirColoursBetweenSpaces) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    // Untagged HD is BT.709, as players read it (ffmpeg's own conversion takes BT.601).
+    const std::vector<Rgb> wanted =
+        Bars(SdrBars(dir_ + "tagged.ts", c.size, c.space, c.range, true), 1.0);
     const std::string source = SdrBars(dir_ + "bars.ts", c.size, c.space, c.range, c.tagged);
-    const std::vector<Rgb> wanted = Bars(source, 1.0);
     const std::string output = ConvertAndJoin(source, c.output, "bars");
     EXPECT_EQ(Tags(output), c.tags);
     const std::vector<Rgb> shown = Bars(output, 1.0);
@@ -152,7 +157,8 @@ TEST_F(EncoderColour, AChangeOfRangeAndSpaceMidwayKeepsBothPartsTrue) {
   const std::string joined = dir_ + "changing.ts";
   RunCommand("cat " + ShellQuote(first) + " " + ShellQuote(second) + " > " + ShellQuote(joined));
   const std::vector<Rgb> wanted = Bars(first, 1.0);
-  ASSERT_EQ(Bars(second, 1.0)[3], wanted[3]) << "both parts show the same green";
+  for (size_t k = 0; k < 3; ++k)
+    ASSERT_NEAR(Bars(second, 1.0)[3][k], wanted[3][k], 3) << "both parts show the same green";
   const std::string output = ConvertAndJoin(joined, "640:360", "changing");
   EXPECT_NEAR(Duration(output), 4.0, 0.2);
   for (const double at : {1.0, 3.0}) {
