@@ -324,8 +324,8 @@ class Source::Reader {
   }
 
   // What the picture chain depends on, from one decoded picture: its size and shape, its
-  // turn (the picture's own display matrix, else its stream's), range and colour.
-  PictureSource DescribePicture(const AVFrame* frame) const {
+  // turn (the last display matrix a picture carried, else its stream's), range and colour.
+  PictureSource DescribePicture(const AVFrame* frame) {
     PictureSource source;
     source.width = frame->width;
     source.height = frame->height;
@@ -333,10 +333,14 @@ class Source::Reader {
         av_guess_sample_aspect_ratio(format_, pictureStream_, const_cast<AVFrame*>(frame));
     if (shape.num <= 0 || shape.den <= 0) shape = {1, 1};
     source.pixelAspect = {shape.num, shape.den};
+    // A turn in the pictures (H.264's display orientation) comes with the picture that
+    // starts it and holds for those after it.
     const AVFrameSideData* turn = av_frame_get_side_data(frame, AV_FRAME_DATA_DISPLAYMATRIX);
-    const int32_t* matrix = turn && turn->size >= 9 * sizeof(int32_t)
-                                ? reinterpret_cast<const int32_t*>(turn->data)
-                                : DisplayMatrix(pictureStream_);
+    if (turn && turn->size >= sizeof pictureTurn_) {
+      std::memcpy(pictureTurn_, turn->data, sizeof pictureTurn_);
+      pictureTurned_ = true;
+    }
+    const int32_t* matrix = pictureTurned_ ? pictureTurn_ : DisplayMatrix(pictureStream_);
     source.orientation = OrientationFilters(matrix, source.quarterTurn);
     const auto pixelFormat = static_cast<AVPixelFormat>(frame->format);
     const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(pixelFormat);
@@ -504,6 +508,8 @@ class Source::Reader {
   GraphPtr pictureGraph_;
   AVFilterContext* pictureIn_ = nullptr;
   AVFilterContext* pictureOut_ = nullptr;
+  int32_t pictureTurn_[9] = {};  // the last display matrix a picture carried
+  bool pictureTurned_ = false;
   PictureSource graphSource_;  // what the chain was built for, as DescribePicture gives it
   int graphFormat_ = -1;
   bool deinterlacing_ = false;  // the picture chain has a deinterlacer

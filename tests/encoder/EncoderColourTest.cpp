@@ -188,3 +188,43 @@ TEST_F(EncoderColour, HdrIsToneMappedToWhereSdrPutsWhiteGreyAndBlack) {
 
 }  // namespace
 }  // namespace vuvide::test
+
+namespace vuvide::test {
+namespace {
+
+// A white corner mark on grey, stored turned a quarter clockwise when `turned`, with
+// H.264's display orientation saying so in the pictures (not in the container), as MPEG-TS
+// starting `offset` seconds in.
+std::string Marked(const std::string& path, bool turned, int offset) {
+  RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i " +
+             ShellQuote(std::string("color=c=gray:s=320x240:d=2:r=30,drawbox=x=0:y=0:w=60:h=60:"
+                                    "c=white:t=fill") +
+                        (turned ? ",transpose=clock" : "")) +
+             " -c:v libx264 -preset ultrafast -bsf:v h264_metadata=display_orientation=" +
+             (turned ? "insert:rotate=90" : "remove") + " -output_ts_offset " +
+             std::to_string(offset) + " -f mpegts " + ShellQuote(path));
+  return path;
+}
+
+// A recording turned midway by its pictures' own display orientation: both parts upright,
+// the mark top left.
+TEST_F(EncoderColour, ATurnThatChangesMidwayKeepsBothPartsUpright) {
+  const std::string joined = dir_ + "turning.ts";
+  RunCommand("cat " + ShellQuote(Marked(dir_ + "upright.ts", false, 0)) + " " +
+             ShellQuote(Marked(dir_ + "turned.ts", true, 2)) + " > " + ShellQuote(joined));
+  const std::string output = ConvertAndJoin(joined, "320:240", "turning");
+  for (const double at : {1.0, 3.0}) {
+    const std::string raw = RunCommand(
+        "ffmpeg -nostdin -v error -i " + ShellQuote(output) + " -ss " + std::to_string(at) +
+        " -frames:v 1 -vf scale=8:4:flags=area,format=gray -f rawvideo - | od -An -tu1 -v");
+    std::istringstream numbers(raw);
+    std::vector<int> top(8, -1);
+    for (int& v : top) numbers >> v;
+    EXPECT_GT(top[0], 200) << "mark top left at " << at << " s: " << raw;
+    EXPECT_LT(top[7], 150) << "nothing top right at " << at << " s: " << raw;
+    EXPECT_GT(top[7], 100) << "no bar at " << at << " s: " << raw;
+  }
+}
+
+}  // namespace
+}  // namespace vuvide::test

@@ -142,9 +142,6 @@ struct Container {
   std::string format;  // ffprobe's format name
   std::string video;
   std::string audio;
-  // How far sound and picture may be apart at a join. ASF cannot state the sound encoder's
-  // delay, so WMV and ASF are held to the tighter bound where that delay would show.
-  double sync = 0.040;
 };
 
 // One option line per output type, as the shipped profiles write them.
@@ -164,7 +161,7 @@ const std::vector<Container> kContainers = {
     {"out.wmv",
      "-ovc lavc -lavcopts vcodec=wmv2:vbitrate=800:mbd=2:autoaspect -oac lavc -lavcopts "
      "acodec=wmav2:abitrate=128 -channels 2 -vf scale=320:240 -srate 44100",
-     "asf", "wmv2", "wmav2", 0.020},
+     "asf", "wmv2", "wmav2"},
     {"out.mov",
      "-ovc lavc -lavcopts vcodec=mpeg4:vbitrate=800:mbd=2:autoaspect -oac pcm -channels 2 -vf "
      "scale=320:240 -srate 48000",
@@ -176,7 +173,7 @@ const std::vector<Container> kContainers = {
     {"out.asf",
      "-ovc lavc -lavcopts vcodec=msmpeg4:vbitrate=800:mbd=2:autoaspect -oac mp3lame -lameopts "
      "cbr:br=128 -channels 1 -vf scale=320:240 -srate 44100",
-     "asf", "msmpeg4v3", "mp3", 0.020},
+     "asf", "msmpeg4v3", "mp3"},
     {"out.flv",
      "-ovc lavc -lavcopts vcodec=flv:vbitrate=800:mbd=2:autoaspect -oac mp3lame -lameopts "
      "abr:br=128 -channels 2 -vf scale=320:240 -srate 44100",
@@ -185,6 +182,10 @@ const std::vector<Container> kContainers = {
 
 TEST_F(EncoderEndToEnd, JoinsIntoEveryOutputTypeThatDecodesCleanlyInSync) {
   for (size_t i = 0; i < ClipKinds().size(); ++i) ASSERT_EQ(conversions_[i], 0) << logs_[i];
+  // Each clip's own offset between beep and flash, as the first output type shows it: the
+  // others meet it within 20 ms (a sound encoder's delay that a container such as ASF
+  // cannot state would show here).
+  std::vector<double> offsets;
   for (const Container& out : kContainers) {
     SCOPED_TRACE(out.file);
     const OutputAnalysis analysis = Analyse(Join(out.file, out.options));
@@ -200,7 +201,11 @@ TEST_F(EncoderEndToEnd, JoinsIntoEveryOutputTypeThatDecodesCleanlyInSync) {
     for (size_t i = 0; i < ClipKinds().size(); ++i) {
       if (!ClipKinds()[i].sound) continue;
       ASSERT_LT(beep, beeps.size());
-      EXPECT_NEAR(beeps[beep++] - flashes[i], 0.0, out.sync) << ClipKinds()[i].name;
+      const double offset = beeps[beep] - flashes[i];
+      EXPECT_NEAR(offset, 0.0, 0.040) << ClipKinds()[i].name;
+      if (offsets.size() <= beep) offsets.push_back(offset);
+      EXPECT_NEAR(offset, offsets[beep], 0.020) << ClipKinds()[i].name;
+      ++beep;
     }
     // Key pictures at most 2 s apart (60 at 30 a second), so players seek and start fast.
     int longest = 0, since = 0;
