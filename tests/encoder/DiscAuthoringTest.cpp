@@ -53,8 +53,9 @@ TEST(DiscAuthoring, DvdAndVideoCdToolsTakeTheDiscProfilesOutputs) {
     spec.seconds = 3;
     spec.width = disc.width;
     spec.extraArgs = "-c:v mpeg4 -q:v 3 -c:a pcm_s16le";
-    const std::string source = MakeClip(dir + "source.avi", spec);
-    const std::string temp = dir + "temp.avi";
+    // Every file its own name: the encoder never replaces a file.
+    const std::string source = MakeClip(dir + disc.file + ".source.avi", spec);
+    const std::string temp = dir + disc.file + ".temp.avi";
     std::string log;
     ASSERT_EQ(RunAsapi(ConversionArgs(source, temp, disc.size), &log), 0) << log;
     const std::string output = dir + disc.file;

@@ -98,6 +98,9 @@ class EncoderColour : public ::testing::Test {
                              const std::string& name) {
     const std::string temp = dir_ + name + ".avi";
     const std::string output = dir_ + name + ".mp4";
+    // The encoder never replaces a file: the last case's go first.
+    fs::remove(temp);
+    fs::remove(output);
     std::string log;
     EXPECT_EQ(RunAsapi(ConversionArgs(source, temp, size), &log), 0) << log;
     EXPECT_EQ(RunAsapi(JoinArgs({temp}, output,
