@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "encoder/Disc.h"
 #include "encoder/Failure.h"
 #include "encoder/Muxer.h"
 
@@ -44,6 +45,8 @@ constexpr int64_t kLongestChunk = 250;
 constexpr int64_t kDefaultVideoBitrate = 800'000;
 constexpr int64_t kDefaultAudioBitrate = 224'000;
 constexpr int kDefaultGop = 250;
+// Key pictures at most this far apart, so that players seek and start playing quickly.
+constexpr double kKeyPictureSeconds = 2.0;
 
 bool IsMpegVideo(const std::string& codec) {
   return codec == "mpeg1video" || codec == "mpeg2video";
@@ -64,11 +67,15 @@ PictureTarget PictureFor(const Request& request, const std::string& container, i
   PictureTarget target;
   target.width = request.width.value_or(sourceWidth / 2 * 2);
   target.height = request.height.value_or(sourceHeight / 2 * 2);
+  target.colour = ColourForSize(target.width, target.height);
   if (request.frameRate)
     target.frameRate = *request.frameRate;
   else if (IsMpegVideo(request.videoCodec) && IsProgramStream(container))
-    target.frameRate = {30000, 1001};
+    target.frameRate = ProgramStreamFrameRate(target.height);
   std::optional<Ratio> shown = request.aspect;
+  if (!shown)
+    shown = DiscShape(DiscFor(container, request.videoCodec, target.width, target.height),
+                      sourceAspect);
   if (!shown && request.intermediate() && sourceAspect.num > 0 && sourceAspect.den > 0)
     shown = sourceAspect;
   if (shown) {
@@ -99,13 +106,20 @@ struct Output::Fifos {
 Output::Output(const Request& request, const std::string& container, const PictureTarget& picture,
                OutputFile& file)
     : path_(file.path()), picture_(picture) {
-  muxer_ = std::make_unique<Muxer>(container, file);
+  const Disc disc = DiscFor(container, request.videoCodec, picture.width, picture.height);
+  muxer_ = std::make_unique<Muxer>(DiscMuxer(disc, container), file);
   OpenVideo(request, container);
   OpenAudio(request, container);
 
   if (IsProgramStream(container)) {
     // As FFmpeg's own tool does: the demux-decode delay its program-stream timing assumes.
     muxer_->context->max_delay = 700'000;
+    if (disc != Disc::None) {
+      const DiscSettings settings = SettingsFor(disc, picture.frameRate, 0);
+      muxer_->context->packet_size = static_cast<unsigned>(settings.packetSize);
+      av_opt_set_int(muxer_->context->priv_data, "muxrate", settings.muxRate, 0);
+      av_opt_set_int(muxer_->context->priv_data, "preload", settings.preload, 0);
+    }
     const AVCodecID audio = audio_->codec->codec_id;
     if (audio == AV_CODEC_ID_AC3 || audio == AV_CODEC_ID_MP2 || audio == AV_CODEC_ID_MP3)
       muxer_->CorrectProgramStream();
@@ -130,6 +144,9 @@ void Output::OpenVideo(const Request& request, const std::string& container) {
   const int decision = request.macroblockDecision;
   const bool programStream = IsProgramStream(container);
   const std::string name = videoName_;
+  const DiscSettings disc =
+      SettingsFor(DiscFor(container, request.videoCodec, picture.width, picture.height),
+                  picture.frameRate, bitrate);
   if (intermediate) fixedQuality_ = FF_QP2LAMBDA * kIntermediateQuantiser;
   videoSettings_ = [=](AVCodecContext* c) {
     c->width = picture.width;
@@ -142,6 +159,9 @@ void Output::OpenVideo(const Request& request, const std::string& container) {
     c->sample_aspect_ratio = {static_cast<int>(picture.pixelAspect.num),
                               static_cast<int>(picture.pixelAspect.den)};
     c->color_range = AVCOL_RANGE_MPEG;
+    c->color_primaries = picture.colour.primaries;
+    c->color_trc = picture.colour.transfer;
+    c->colorspace = picture.colour.matrix;
     c->max_b_frames = 0;
     if (intermediate) {
       c->flags |= AV_CODEC_FLAG_QSCALE;
@@ -150,14 +170,20 @@ void Output::OpenVideo(const Request& request, const std::string& container) {
     } else {
       c->bit_rate = bitrate;
       c->mb_decision = decision;
-      c->gop_size = kDefaultGop;
+      c->gop_size =
+          std::min(kDefaultGop, static_cast<int>(kKeyPictureSeconds * picture.frameRate.value()));
       if (IsMpegVideo(name)) {
         // What DVD and Video CD players expect: a key picture at least every 18 frames.
-        c->gop_size = 15;
+        c->gop_size = disc.gop > 0 ? disc.gop : 15;
         if (programStream) c->max_b_frames = 2;
         if (name == "mpeg2video" && c->bit_rate <= 9'800'000) {
           c->rc_max_rate = 9'800'000;
           c->rc_buffer_size = 1'835'008;
+        }
+        if (disc.maxRate > 0 && c->bit_rate <= disc.maxRate) {
+          c->rc_max_rate = disc.maxRate;
+          c->rc_min_rate = disc.minRate;
+          c->rc_buffer_size = disc.bufferBits;
         }
       }
     }

@@ -277,16 +277,18 @@ class Source::Reader {
     // broadcast changed programmes): from its first interlaced picture on, it is
     // deinterlaced.
     const bool turnsInterlaced = IsInterlaced(frame) && !deinterlacing_;
-    if (!pictureGraph_ || frame->width != graphWidth_ || frame->height != graphHeight_ ||
-        frame->format != graphFormat_ || turnsInterlaced) {
+    PictureSource described = DescribePicture(frame);
+    if (!pictureGraph_ || frame->format != graphFormat_ || !(described == graphSource_) ||
+        turnsInterlaced) {
       const bool first = !pictureGraph_;
       if (!first) {
-        // A new picture size or kind midway (broadcast streams do this): the old chain
-        // ends where the new one starts.
+        // A new picture size, kind, colour or turn midway (broadcast streams and joined
+        // recordings do this): the old chain ends where the new one starts.
         Check(av_buffersrc_close(pictureIn_, relative, AV_BUFFERSRC_FLAG_PUSH));
         DrainPictures();
       }
-      BuildPictureGraph(frame);
+      graphSource_ = described;
+      BuildPictureGraph(frame, std::move(described));
       if (first && relative > 0) {
         // Sound starts before the first picture: the picture is held from time 0 on.
         FramePtr held(av_frame_clone(frame));
@@ -344,7 +346,9 @@ class Source::Reader {
     DrainSound();
   }
 
-  void BuildPictureGraph(const AVFrame* frame) {
+  // What the picture chain depends on, from one decoded picture: its size and shape, its
+  // turn (the last display matrix a picture carried, else its stream's), range and colour.
+  PictureSource DescribePicture(const AVFrame* frame) {
     PictureSource source;
     source.width = frame->width;
     source.height = frame->height;
@@ -352,7 +356,30 @@ class Source::Reader {
         av_guess_sample_aspect_ratio(format_, pictureStream_, const_cast<AVFrame*>(frame));
     if (shape.num <= 0 || shape.den <= 0) shape = {1, 1};
     source.pixelAspect = {shape.num, shape.den};
-    source.orientation = OrientationFilters(DisplayMatrix(pictureStream_), source.quarterTurn);
+    // A turn in the pictures (H.264's display orientation) comes with the picture that
+    // starts it and holds for those after it.
+    const AVFrameSideData* turn = av_frame_get_side_data(frame, AV_FRAME_DATA_DISPLAYMATRIX);
+    if (turn && turn->size >= sizeof pictureTurn_) {
+      std::memcpy(pictureTurn_, turn->data, sizeof pictureTurn_);
+      pictureTurned_ = true;
+    }
+    const int32_t* matrix = pictureTurned_ ? pictureTurn_ : DisplayMatrix(pictureStream_);
+    source.orientation = OrientationFilters(matrix, source.quarterTurn);
+    const auto pixelFormat = static_cast<AVPixelFormat>(frame->format);
+    const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(pixelFormat);
+    source.yuv = described && !(described->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL));
+    source.fullRange = frame->color_range == AVCOL_RANGE_JPEG ||
+                       pixelFormat == AV_PIX_FMT_YUVJ420P || pixelFormat == AV_PIX_FMT_YUVJ422P ||
+                       pixelFormat == AV_PIX_FMT_YUVJ444P || pixelFormat == AV_PIX_FMT_YUVJ440P ||
+                       pixelFormat == AV_PIX_FMT_YUVJ411P;
+    source.colour = SourceColour({frame->colorspace, frame->color_primaries, frame->color_trc},
+                                 frame->width, frame->height);
+    return source;
+  }
+
+  void BuildPictureGraph(const AVFrame* frame, PictureSource source) {
+    const AVRational shape{static_cast<int>(source.pixelAspect.num),
+                           static_cast<int>(source.pixelAspect.den)};
     const AVFieldOrder order = pictureStream_->codecpar->field_order;
     if (order == AV_FIELD_TT || order == AV_FIELD_BB || order == AV_FIELD_TB ||
         order == AV_FIELD_BT)
@@ -361,13 +388,6 @@ class Source::Reader {
     else if (IsInterlaced(frame) || deinterlacing_)
       source.deinterlace = Deinterlace::FlaggedFrames;
     deinterlacing_ = source.deinterlace != Deinterlace::None;
-    const auto pixelFormat = static_cast<AVPixelFormat>(frame->format);
-    const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(pixelFormat);
-    source.yuv = described && !(described->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL));
-    source.fullRange = frame->color_range == AVCOL_RANGE_JPEG ||
-                       pixelFormat == AV_PIX_FMT_YUVJ420P || pixelFormat == AV_PIX_FMT_YUVJ422P ||
-                       pixelFormat == AV_PIX_FMT_YUVJ444P || pixelFormat == AV_PIX_FMT_YUVJ440P ||
-                       pixelFormat == AV_PIX_FMT_YUVJ411P;
 
     const std::string args =
         "video_size=" + std::to_string(frame->width) + "x" + std::to_string(frame->height) +
@@ -375,8 +395,6 @@ class Source::Reader {
         ":time_base=" + RatioText(pictureStream_->time_base) + ":pixel_aspect=" + RatioText(shape);
     const std::string chain = PictureFilters(source, pictureTarget_);
     pictureGraph_ = BuildGraph("buffer", args, "buffersink", chain, pictureIn_, pictureOut_);
-    graphWidth_ = frame->width;
-    graphHeight_ = frame->height;
     graphFormat_ = frame->format;
   }
 
@@ -500,8 +518,9 @@ class Source::Reader {
   GraphPtr pictureGraph_;
   AVFilterContext* pictureIn_ = nullptr;
   AVFilterContext* pictureOut_ = nullptr;
-  int graphWidth_ = 0;
-  int graphHeight_ = 0;
+  int32_t pictureTurn_[9] = {};  // the last display matrix a picture carried
+  bool pictureTurned_ = false;
+  PictureSource graphSource_;  // what the chain was built for, as DescribePicture gives it
   int graphFormat_ = -1;
   bool deinterlacing_ = false;  // the picture chain has a deinterlacer
 

@@ -192,6 +192,10 @@ const std::vector<Container> kContainers = {
 
 TEST_F(EncoderEndToEnd, JoinsIntoEveryOutputTypeThatDecodesCleanlyInSync) {
   for (size_t i = 0; i < ClipKinds().size(); ++i) ASSERT_EQ(conversions_[i], 0) << logs_[i];
+  // Each clip's own offset between beep and flash, as the first output type shows it: the
+  // others meet it within 20 ms (a sound encoder's delay that a container such as ASF
+  // cannot state would show here).
+  std::vector<double> offsets;
   for (const Container& out : kContainers) {
     SCOPED_TRACE(out.file);
     const OutputAnalysis analysis = Analyse(Join(out.file, out.options));
@@ -207,8 +211,19 @@ TEST_F(EncoderEndToEnd, JoinsIntoEveryOutputTypeThatDecodesCleanlyInSync) {
     for (size_t i = 0; i < ClipKinds().size(); ++i) {
       if (!ClipKinds()[i].sound) continue;
       ASSERT_LT(beep, beeps.size());
-      EXPECT_NEAR(beeps[beep++] - flashes[i], 0.0, 0.040) << ClipKinds()[i].name;
+      const double offset = beeps[beep] - flashes[i];
+      EXPECT_NEAR(offset, 0.0, 0.040) << ClipKinds()[i].name;
+      if (offsets.size() <= beep) offsets.push_back(offset);
+      EXPECT_NEAR(offset, offsets[beep], 0.020) << ClipKinds()[i].name;
+      ++beep;
     }
+    // Key pictures at most 2 s apart (60 at 30 a second), so players seek and start fast.
+    int longest = 0, since = 0;
+    for (const bool key : analysis.probe.keyPackets) {
+      since = key ? 1 : since + 1;
+      longest = std::max(longest, since);
+    }
+    EXPECT_LE(longest, 60);
   }
 }
 

@@ -24,8 +24,13 @@ PictureTarget Frame(int width, int height, Ratio pixels = {1, 1}) {
   target.width = width;
   target.height = height;
   target.pixelAspect = pixels;
+  target.colour = ColourForSize(width, height);
   return target;
 }
+
+const PictureColour kBt709{AVCOL_SPC_BT709, AVCOL_PRI_BT709, AVCOL_TRC_BT709};
+const PictureColour kBt601{AVCOL_SPC_SMPTE170M, AVCOL_PRI_SMPTE170M, AVCOL_TRC_SMPTE170M};
+const PictureColour kPal{AVCOL_SPC_BT470BG, AVCOL_PRI_BT470BG, AVCOL_TRC_SMPTE170M};
 
 TEST(FitPicture, KeepsTheShownShapeWithBlackBars) {
   struct Case {
@@ -113,16 +118,83 @@ TEST(PictureFilters, ChainsTheStepsInTheirOrder) {
   EXPECT_EQ(PictureFilters(source, target),
             "bwdif=mode=send_frame:parity=auto:deint=interlaced,fps=fps=30000/1001,"
             "scale=w=640:h=360:flags=bicubic:in_range=pc:out_range=tv,format=pix_fmts=yuv420p,"
-            "hflip,vflip,pad=w=640:h=480:x=0:y=60:color=black,setsar=sar=1/1");
+            "hflip,vflip,pad=w=640:h=480:x=0:y=60:color=black,setsar=sar=1/1,"
+            "setparams=range=tv:color_primaries=smpte170m:color_trc=smpte170m:"
+            "colorspace=smpte170m");
 
-  // Turned pictures are scaled lying down, then turned; RGB pictures have no range to tell.
+  // Turned pictures are scaled lying down, then turned; RGB pictures have no range to tell,
+  // but the matrix they go into.
   PictureSource lying = Stored(1280, 720);
   lying.orientation = "transpose=clock";
   lying.quarterTurn = true;
   lying.yuv = false;
   EXPECT_EQ(PictureFilters(lying, Frame(640, 480)),
-            "fps=fps=30/1,scale=w=480:h=270:flags=bicubic:out_range=tv,format=pix_fmts=yuv420p,"
-            "transpose=clock,pad=w=640:h=480:x=184:y=0:color=black,setsar=sar=1/1");
+            "fps=fps=30/1,scale=w=480:h=270:flags=bicubic:out_range=tv:out_color_matrix=bt601,"
+            "format=pix_fmts=yuv420p,transpose=clock,pad=w=640:h=480:x=184:y=0:color=black,"
+            "setsar=sar=1/1,setparams=range=tv:color_primaries=smpte170m:color_trc=smpte170m:"
+            "colorspace=smpte170m");
+}
+
+// HD frames are BT.709, SD ones BT.601 (625-line primaries for PAL's heights); untagged
+// pictures are read as players read them.
+TEST(PictureColour, FollowsTheFrameSizeWhereTagsLeaveItOpen) {
+  EXPECT_EQ(ColourForSize(1280, 720), kBt709);
+  EXPECT_EQ(ColourForSize(1920, 1080), kBt709);
+  EXPECT_EQ(ColourForSize(1280, 536), kBt709);
+  EXPECT_EQ(ColourForSize(720, 480), kBt601);
+  EXPECT_EQ(ColourForSize(320, 240), kBt601);
+  EXPECT_EQ(ColourForSize(720, 576), kPal);
+  EXPECT_EQ(ColourForSize(352, 288), kPal);
+
+  EXPECT_EQ(SourceColour({}, 1920, 1080), kBt709);
+  EXPECT_EQ(SourceColour({}, 640, 480), kBt601);
+  // A tagged matrix brings its primaries; a tagged HDR transfer stays.
+  EXPECT_EQ(SourceColour({AVCOL_SPC_BT709}, 640, 480), kBt709);
+  const PictureColour pq{AVCOL_SPC_BT2020_NCL, AVCOL_PRI_UNSPECIFIED, AVCOL_TRC_SMPTE2084};
+  EXPECT_EQ(SourceColour(pq, 3840, 2160),
+            (PictureColour{AVCOL_SPC_BT2020_NCL, AVCOL_PRI_BT2020, AVCOL_TRC_SMPTE2084}));
+  EXPECT_TRUE(IsHighDynamicRange(AVCOL_TRC_SMPTE2084));
+  EXPECT_TRUE(IsHighDynamicRange(AVCOL_TRC_ARIB_STD_B67));
+  EXPECT_FALSE(IsHighDynamicRange(AVCOL_TRC_BT709));
+}
+
+// The matrix is converted where source and output differ, and every output is tagged.
+TEST(PictureFilters, ConvertsColourSpacesAndToneMapsHdr) {
+  struct Case {
+    const char* what;
+    PictureColour source;
+    int width;
+    const char* wanted;  // a piece of the chain
+    const char* unwanted;
+  };
+  const Case cases[] = {
+      {"HD into SD", kBt709, 320, "in_color_matrix=bt709:out_color_matrix=bt601", "zscale"},
+      {"SD into HD", kBt601, 1280, "in_color_matrix=bt601:out_color_matrix=bt709", "zscale"},
+      {"HD into HD", kBt709, 1280, "colorspace=bt709", "color_matrix"},
+      {"SD into SD", kBt601, 320, "colorspace=smpte170m", "color_matrix"},
+      {"PQ into SD",
+       {AVCOL_SPC_BT2020_NCL, AVCOL_PRI_BT2020, AVCOL_TRC_SMPTE2084},
+       320,
+       "transferin=smpte2084:matrixin=bt2020nc:rangein=tv:transfer=linear:npl=203,"
+       "format=pix_fmts=gbrpf32le,zscale=primaries=smpte170m,tonemap=tonemap=mobius:"
+       "param=0.95:peak=49.26,zscale=transfer=smpte170m:matrix=smpte170m:range=tv",
+       "color_matrix"},
+      {"HLG into HD",
+       {AVCOL_SPC_BT2020_NCL, AVCOL_PRI_BT2020, AVCOL_TRC_ARIB_STD_B67},
+       1280,
+       "transferin=arib-std-b67:matrixin=bt2020nc:rangein=tv:transfer=linear:npl=203,"
+       "format=pix_fmts=gbrpf32le,zscale=primaries=bt709,tonemap=tonemap=mobius:"
+       "param=0.95:peak=4.93,zscale=transfer=bt709:matrix=bt709:range=tv",
+       "color_matrix"},
+  };
+  for (const Case& c : cases) {
+    PictureSource source = Stored(1920, 1080);
+    source.colour = c.source;
+    const std::string chain = PictureFilters(source, Frame(c.width, c.width * 9 / 16));
+    EXPECT_NE(chain.find(c.wanted), std::string::npos) << c.what << "\n" << chain;
+    EXPECT_EQ(chain.find(c.unwanted), std::string::npos) << c.what << "\n" << chain;
+    EXPECT_NE(chain.find("setparams=range=tv"), std::string::npos) << c.what;
+  }
 }
 
 TEST(OrientationFilters, TurnsAsTheDisplayMatrixSays) {
