@@ -20,6 +20,7 @@
 #include "engine/Progress.h"
 #include "platform/Guarded.h"
 #include "prefs/SettingForm.h"
+#include "profiles/Footage.h"
 #include "profiles/OutputSettingsForm.h"
 #include "tasks/TaskModel.h"
 #include "widgets/PictureButton.h"
@@ -223,8 +224,18 @@ JobPlan TMainForm::MakePlan() const {
     tasks_->ReadRow(row, kPartWholeRow, record);
     plan.inputs.push_back({record.Path, record.LengthSeconds()});
   }
-  plan.frameSize = OpSettingForm->GetFrameSize(profile);
-  plan.joinOptions = [this, profile] { return OpSettingForm->BuildJoinOptions(profile); };
+  // Sizes and rates that follow the footage are taken from the inputs as they are now.
+  Footage footage;
+  if (OpSettingForm->FollowsFootage(profile)) {
+    std::vector<std::string> paths;
+    for (const JobInput& input : plan.inputs) paths.push_back(input.path);
+    footage = ProbeFootage(paths);
+  }
+  plan.frameSize = OpSettingForm->GetFrameSize(profile, footage);
+  plan.frameRate = OpSettingForm->GetFrameRate(profile, footage);
+  plan.joinOptions = [this, profile, footage] {
+    return OpSettingForm->BuildJoinOptions(profile, footage);
+  };
   plan.tempDir = settings.TempDir;
   plan.fallbackTempFolder = DefaultTempFolder(appDir_);
   plan.output = edtOutputFile->text().toStdString();

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "encoder/Failure.h"
+#include "encoder/LibraryVideo.h"
 #include "encoder/Muxer.h"
 
 extern "C" {
@@ -130,8 +132,9 @@ void Output::OpenVideo(const Request& request, const std::string& container) {
   const int decision = request.macroblockDecision;
   const bool programStream = IsProgramStream(container);
   const std::string name = videoName_;
+  const bool library = IsLibraryVideo(name);
   if (intermediate) fixedQuality_ = FF_QP2LAMBDA * kIntermediateQuantiser;
-  videoSettings_ = [=](AVCodecContext* c) {
+  videoSettings_ = [=, path = path_](AVCodecContext* c) {
     c->width = picture.width;
     c->height = picture.height;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -142,6 +145,11 @@ void Output::OpenVideo(const Request& request, const std::string& container) {
     c->sample_aspect_ratio = {static_cast<int>(picture.pixelAspect.num),
                               static_cast<int>(picture.pixelAspect.den)};
     c->color_range = AVCOL_RANGE_MPEG;
+    if (library) {
+      SetLibraryVideo(c, request, path);
+      if (globalHeader) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+      return;
+    }
     c->max_b_frames = 0;
     if (intermediate) {
       c->flags |= AV_CODEC_FLAG_QSCALE;
@@ -165,25 +173,32 @@ void Output::OpenVideo(const Request& request, const std::string& container) {
   };
 
   // The first encoder checks the settings and gives the stream its parameters; the lanes
-  // open their own with the same settings.
-  const CodecPtr first = OpenVideoCodec(1);
-  const AVCodecContext* c = first.get();
+  // open their own with the same settings. Today's encoders run in one lane, which takes
+  // this first encoder over: SVT-AV1 cannot be closed before it has seen the end.
+  // They choose their own number of threads, as FFmpeg's own tool lets them.
+  auto first = std::make_shared<CodecPtr>(OpenVideoCodec(library ? 0 : 1));
+  const AVCodecContext* c = first->get();
   videoStream_ = avformat_new_stream(muxer_->context, nullptr);
   if (!videoStream_) throw std::bad_alloc();
   avcodec_parameters_from_context(videoStream_->codecpar, c);
   videoStream_->time_base = c->time_base;
   videoStream_->avg_frame_rate = c->framerate;
   videoStream_->sample_aspect_ratio = c->sample_aspect_ratio;
+  TagForPlayers(videoStream_, container);
 
   const int cores = Threads();
-  const int lanes = VideoLanes::CanSplit(c) ? std::min(cores, kMostLanes) : 1;
+  const int lanes = VideoLanes::CanSplit(c) && !library ? std::min(cores, kMostLanes) : 1;
   const int64_t frameBytes = int64_t{picture_.width} * picture_.height * 3 / 2;
   const int chunk = static_cast<int>(
       std::clamp<int64_t>(kLaneMemory / lanes / frameBytes, kShortestChunk, kLongestChunk));
   const int threadsPerLane = lanes > 1 ? 1 : cores;
   videoTimeBase_ = c->time_base;
+  if (!library) first->reset();
   lanes_ = std::make_unique<VideoLanes>(
-      [this, threadsPerLane] { return OpenVideoCodec(threadsPerLane); }, lanes, chunk);
+      [this, threadsPerLane, first] {
+        return *first ? std::move(*first) : OpenVideoCodec(threadsPerLane);
+      },
+      lanes, chunk);
 }
 
 CodecPtr Output::OpenVideoCodec(int threads) const {
