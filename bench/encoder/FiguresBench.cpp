@@ -85,13 +85,18 @@ int main(int argc, char** argv) {
   for (const OutputType& type : kTypes) {
     const std::string file = dir + type.file;
     RunProgram(Join(temps, file, type.options));
-    const std::string errors = test::DecodeErrors(file);
-    const double duration = test::Duration(file);
-    const auto flashes = test::Flashes(file);
-    const auto beeps = test::Beeps(file);
+    const bool detail = std::string(type.file) == "out.mp4";
+    std::vector<double> stillTimes;  // half a second into each clip
+    double at = 0;
+    for (size_t i = 0; detail && i < kinds.size(); at += lengths[i], ++i)
+      stillTimes.push_back(at + 0.5);
+    const test::OutputAnalysis analysis = test::Analyse(file, stillTimes);
+    const std::string& errors = analysis.decodeErrors;
+    const double duration = analysis.probe.duration;
+    const auto& flashes = analysis.flashes;
+    const auto& beeps = analysis.beeps;
     double start = 0, typeOffset = 0;
     size_t beep = 0;
-    const bool detail = std::string(type.file) == "out.mp4";
     for (size_t i = 0; i < kinds.size() && i < flashes.size(); ++i) {
       const double place = flashes[i] - (start + kinds[i].flashAt);
       double offset = NAN;
@@ -99,7 +104,7 @@ int main(int argc, char** argv) {
       if (!std::isnan(offset)) typeOffset = std::max(typeOffset, std::fabs(offset));
       worstPlace = std::max(worstPlace, std::fabs(place));
       if (detail) {
-        const auto picture = test::CheckPicture(file, start + 0.5);
+        const auto picture = analysis.Picture(i);
         const double shape = std::fabs(picture.circleShape - 1) * 100;
         worstShape = std::max(worstShape, shape);
         std::printf("%-22s %9.1f %9.1f %8.2f %6s\n", kinds[i].name.c_str(), offset * 1000,

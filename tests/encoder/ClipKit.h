@@ -10,6 +10,7 @@
 // 5.1, none, variable frame rate, empty AVI frames, ...).
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/Clips.h"
@@ -50,20 +51,6 @@ std::vector<std::string> ConversionArgs(const std::string& input, const std::str
 std::vector<std::string> JoinArgs(const std::vector<std::string>& inputs, const std::string& output,
                                   const std::string& options);
 
-// Measurements (and Duration, from tests/support/Clips.h).
-// How long the picture of a clip lasts: from its first picture to the end of its last.
-double PictureLength(const std::string& file);
-// Start times of the flashes (the picture's centre turns white).
-std::vector<double> Flashes(const std::string& file);
-// Start times of the beeps.
-std::vector<double> Beeps(const std::string& file);
-// Loudest level of the beep band (dB) between two times.
-double BeepLevel(const std::string& file, double from, double to);
-// What ffmpeg reports while decoding the whole file; empty for a clean file.
-std::string DecodeErrors(const std::string& file);
-// Share of the pictures between two times that ffmpeg's idet filter finds interlaced.
-double InterlacedShare(const std::string& file, double from, double to);
-
 // One picture, judged by its content.
 struct PictureCheck {
   double circleShape = 0;    // width / height of the circle as displayed
@@ -72,7 +59,58 @@ struct PictureCheck {
   int contentWidth = 0;      // the picture without its black bars
   int contentHeight = 0;
 };
-// Looks at the picture shown at `at` seconds; `pixelAspect` is the output's pixel shape.
+
+// What one ffprobe run tells of a file: its container, its first video and sound streams
+// and whether each video packet is a key picture.
+struct Probe {
+  std::string format;  // ffprobe's format name
+  double duration = 0;
+  std::string video;  // codec names; empty when the file has no such stream
+  std::string audio;
+  int width = 0;
+  int height = 0;
+  std::string sampleAspect;  // "4:3"
+  std::string displayAspect;
+  std::string frameRate;  // "30000/1001"
+  std::string audioBitRate;
+  std::vector<bool> keyPackets;
+};
+Probe ProbeFile(const std::string& file);
+
+// Sound is measured in steps of this many samples.
+inline constexpr int kLevelSamples = 480;
+
+// Everything a test judges of an output, from one probe and one decode of the whole file.
+struct OutputAnalysis {
+  Probe probe;
+  std::string decodeErrors;     // what ffmpeg reports while decoding; empty for a clean file
+  std::vector<double> flashes;  // start times of the flashes (the picture's centre turns white)
+  std::vector<double> beeps;    // start times of the beeps
+  std::vector<std::pair<double, double>> beepBand;     // loudest level (dB) above 700 Hz, per step
+  std::vector<std::pair<double, std::string>> fields;  // idet's "tff", "bff", "progressive"...
+  std::vector<std::string> stills;                     // Y planes of the pictures asked for
+
+  // Loudest level of the beep band (dB) between two times; -99 for silence.
+  double BeepLevel(double from, double to) const;
+  // Share of the pictures between two times that ffmpeg's idet filter finds interlaced.
+  double InterlacedShare(double from, double to) const;
+  // The i-th picture asked for; `pixelAspect` is the output's pixel shape.
+  PictureCheck Picture(size_t i, double pixelAspect = 1.0) const;
+};
+// Probes and decodes `file` once; `pictureTimes` (ascending) asks for the pictures shown at
+// those times.
+OutputAnalysis Analyse(const std::string& file, const std::vector<double>& pictureTimes = {});
+
+// How long the picture of a clip lasts: from its first picture to the end of its last.
+double PictureLength(const std::string& file);
+
+// Single measurements, each an Analyse of its own: a test that judges several things of
+// one file calls Analyse once instead.
+std::vector<double> Flashes(const std::string& file);
+std::vector<double> Beeps(const std::string& file);
+double BeepLevel(const std::string& file, double from, double to);
+std::string DecodeErrors(const std::string& file);
+double InterlacedShare(const std::string& file, double from, double to);
 PictureCheck CheckPicture(const std::string& file, double at, double pixelAspect = 1.0);
 
 }  // namespace vuvide::test

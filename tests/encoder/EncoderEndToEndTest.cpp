@@ -62,6 +62,14 @@ class EncoderEndToEnd : public ::testing::Test {
 
   // Each clip lasts as long in the output as its picture did, to the output's frame.
   static double Length(size_t i) { return std::round(lengths_[i] * 30) / 30; }
+  // Half a second into each clip of a join of all of them: where their pictures are judged.
+  static std::vector<double> IntoEveryClip() {
+    std::vector<double> times;
+    double start = 0;
+    for (size_t i = 0; i < ClipKinds().size(); start += Length(i), ++i)
+      times.push_back(start + 0.5);
+    return times;
+  }
   static double Total() {
     double total = 0;
     for (size_t i = 0; i < ClipKinds().size(); ++i) total += Length(i);
@@ -89,11 +97,12 @@ TEST_F(EncoderEndToEnd, EveryKindOfInputKeepsTimingShapeAndOrientation) {
   for (size_t i = 0; i < ClipKinds().size(); ++i)
     ASSERT_EQ(conversions_[i], 0) << ClipKinds()[i].name << "\n" << logs_[i];
   const std::string joined = Join("joined.mp4", kMp4Options);
-  EXPECT_EQ(DecodeErrors(joined), "");
-  EXPECT_NEAR(Duration(joined), Total(), 0.1);
+  const OutputAnalysis analysis = Analyse(joined, IntoEveryClip());
+  EXPECT_EQ(analysis.decodeErrors, "");
+  EXPECT_NEAR(analysis.probe.duration, Total(), 0.1);
 
-  const std::vector<double> flashes = Flashes(joined);
-  const std::vector<double> beeps = Beeps(joined);
+  const std::vector<double>& flashes = analysis.flashes;
+  const std::vector<double>& beeps = analysis.beeps;
   ASSERT_EQ(flashes.size(), ClipKinds().size());
   double start = 0;
   double stereoLevel = 0;
@@ -110,14 +119,14 @@ TEST_F(EncoderEndToEnd, EveryKindOfInputKeepsTimingShapeAndOrientation) {
     } else if (beep < beeps.size()) {
       EXPECT_GT(beeps[beep], start + Length(i) - 0.05) << "silence for a clip without sound";
     }
-    const PictureCheck picture = CheckPicture(joined, start + 0.5);
+    const PictureCheck picture = analysis.Picture(i);
     EXPECT_NEAR(picture.circleShape, 1.0, 0.05) << "circle stays round";
     EXPECT_TRUE(picture.markTopLeft) << "upright, not mirrored";
     EXPECT_NEAR(picture.circleLuma, 179, 6) << "video range";
     if (kind.interlaced) {
-      EXPECT_LT(InterlacedShare(joined, start, start + Length(i)), 0.25) << "combing left";
+      EXPECT_LT(analysis.InterlacedShare(start, start + Length(i)), 0.25) << "combing left";
     }
-    const double level = BeepLevel(joined, start + kind.flashAt - 0.1, start + kind.flashAt + 0.3);
+    const double level = analysis.BeepLevel(start + kind.flashAt - 0.1, start + kind.flashAt + 0.3);
     if (kind.name == "plain") stereoLevel = level;
     if (kind.surround) {
       EXPECT_NEAR(level, stereoLevel - 3, 1.5) << "5.1 downmix level";
@@ -175,18 +184,14 @@ TEST_F(EncoderEndToEnd, JoinsIntoEveryOutputTypeThatDecodesCleanlyInSync) {
   for (size_t i = 0; i < ClipKinds().size(); ++i) ASSERT_EQ(conversions_[i], 0) << logs_[i];
   for (const Container& out : kContainers) {
     SCOPED_TRACE(out.file);
-    const std::string file = Join(out.file, out.options);
-    EXPECT_EQ(DecodeErrors(file), "");
-    const auto probe = [&file](const std::string& entries) {
-      return RunCommand("ffprobe -v error " + entries + " -of default=nw=1:nk=1 " +
-                        ShellQuote(file));
-    };
-    EXPECT_EQ(probe("-show_entries format=format_name"), out.format + "\n");
-    EXPECT_EQ(probe("-select_streams v -show_entries stream=codec_name"), out.video + "\n");
-    EXPECT_EQ(probe("-select_streams a -show_entries stream=codec_name"), out.audio + "\n");
-    EXPECT_NEAR(Duration(file), Total(), 0.2);
-    const std::vector<double> flashes = Flashes(file);
-    const std::vector<double> beeps = Beeps(file);
+    const OutputAnalysis analysis = Analyse(Join(out.file, out.options));
+    EXPECT_EQ(analysis.decodeErrors, "");
+    EXPECT_EQ(analysis.probe.format, out.format);
+    EXPECT_EQ(analysis.probe.video, out.video);
+    EXPECT_EQ(analysis.probe.audio, out.audio);
+    EXPECT_NEAR(analysis.probe.duration, Total(), 0.2);
+    const std::vector<double>& flashes = analysis.flashes;
+    const std::vector<double>& beeps = analysis.beeps;
     ASSERT_EQ(flashes.size(), ClipKinds().size());
     size_t beep = 0;
     for (size_t i = 0; i < ClipKinds().size(); ++i) {
@@ -205,20 +210,17 @@ TEST_F(EncoderEndToEnd, AChosenAspectIsFlaggedAndShapesStayRound) {
       Join("wide.mp4",
            "-ovc lavc -lavcopts vcodec=mpeg4:vbitrate=1500:mbd=2:aspect=16/9 -oac lavc "
            "-lavcopts acodec=aac:abitrate=128 -channels 2 -vf scale=320:240 -srate 48000");
-  EXPECT_EQ(RunCommand("ffprobe -v error -select_streams v -show_entries "
-                       "stream=sample_aspect_ratio,display_aspect_ratio -of default=nw=1:nk=1 " +
-                       ShellQuote(file)),
-            "4:3\n16:9\n");
-  double start = 0;
+  const OutputAnalysis analysis = Analyse(file, IntoEveryClip());
+  EXPECT_EQ(analysis.probe.sampleAspect, "4:3");
+  EXPECT_EQ(analysis.probe.displayAspect, "16:9");
   for (size_t i = 0; i < ClipKinds().size(); ++i) {
     SCOPED_TRACE(ClipKinds()[i].name);
-    const PictureCheck picture = CheckPicture(file, start + 0.5, 4.0 / 3);
+    const PictureCheck picture = analysis.Picture(i, 4.0 / 3);
     EXPECT_NEAR(picture.circleShape, 1.0, 0.05);
     EXPECT_TRUE(picture.markTopLeft);
     // Fitted once: bars only where the clip's shape differs from 16:9.
     EXPECT_NEAR(picture.contentWidth, ContentWidth(ClipKinds()[i].shape, 16.0 / 9, 320), 3.0);
     EXPECT_NEAR(picture.contentHeight, ContentHeight(ClipKinds()[i].shape, 16.0 / 9, 240), 3.0);
-    start += Length(i);
   }
 }
 
@@ -257,17 +259,22 @@ TEST_F(EncoderEndToEnd, AProfilesAspectFitsEachClipOnce) {
                  &log),
         0)
         << log;
+    std::vector<double> stillTimes;
     double start = 0;
     for (const size_t i : clips) {
-      const ClipKind& kind = ClipKinds()[i];
+      stillTimes.push_back(start + 0.5);
+      start += Length(i);
+    }
+    const OutputAnalysis analysis = Analyse(file, stillTimes);
+    for (size_t n = 0; n < clips.size(); ++n) {
+      const ClipKind& kind = ClipKinds()[clips[n]];
       SCOPED_TRACE(kind.name);
-      const PictureCheck picture = CheckPicture(file, start + 0.5, join.shown / 1.5);
+      const PictureCheck picture = analysis.Picture(n, join.shown / 1.5);
       // Within 1 % of the frame: no bars where the shapes agree, and bars of the right size.
       EXPECT_NEAR(picture.contentWidth, ContentWidth(kind.shape, join.shown, 720), 7.2);
       EXPECT_NEAR(picture.contentHeight, ContentHeight(kind.shape, join.shown, 480), 4.8);
       EXPECT_NEAR(picture.circleShape, 1.0, 0.05);
       EXPECT_TRUE(picture.markTopLeft);
-      start += Length(i);
     }
   }
 }
@@ -349,24 +356,19 @@ TEST_F(EncoderEndToEnd, DiscProfilesGiveWhatTheirNamesPromise) {
     options.replace(options.find("scale="),
                     options.find(' ', options.find("scale=")) - options.find("scale="),
                     "scale=352:240");
-    const std::string file = Join(disc.file, options);
-    EXPECT_EQ(DecodeErrors(file), "");
-    const auto probe = [&file](const std::string& entries) {
-      return RunCommand("ffprobe -v error " + entries + " -of default=nw=1:nk=1 " +
-                        ShellQuote(file));
-    };
-    EXPECT_EQ(probe("-select_streams v -show_entries stream=r_frame_rate"), "30000/1001\n");
-    EXPECT_EQ(probe("-select_streams a -show_entries stream=codec_name,bit_rate"),
-              std::string(disc.audio).replace(3, 1, "\n") + "\n");
+    const OutputAnalysis analysis = Analyse(Join(disc.file, options));
+    const Probe& probe = analysis.probe;
+    EXPECT_EQ(analysis.decodeErrors, "");
+    EXPECT_EQ(probe.frameRate, "30000/1001");
+    EXPECT_EQ(probe.audio + " " + probe.audioBitRate, disc.audio);
     int longest = 0, since = 0;
-    std::istringstream flags(probe("-select_streams v -show_entries packet=flags"));
-    for (std::string flag; std::getline(flags, flag);) {
-      since = flag.find('K') != std::string::npos ? 1 : since + 1;
+    for (const bool key : probe.keyPackets) {
+      since = key ? 1 : since + 1;
       longest = std::max(longest, since);
     }
     EXPECT_GT(longest, 1);
     EXPECT_LE(longest, 18);
-    EXPECT_NEAR(Duration(file), Total(), 0.2);
+    EXPECT_NEAR(probe.duration, Total(), 0.2);
   }
 }
 

@@ -4,8 +4,11 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
+
+#include "tests/support/ClipCache.h"
 
 namespace vuvide::test {
 
@@ -61,9 +64,9 @@ std::string MakeClip(const std::string& path, const ClipSpec& spec) {
                       ":duration=" + std::to_string(spec.seconds)) +
            " -ac " + std::to_string(spec.channels);
   }
-  cmd += " -shortest " + spec.extraArgs + " " + ShellQuote(path) + " 2>&1";
-  RunCommand(cmd);
-  return path;
+  const std::string name = "clip" + std::filesystem::path(path).extension().string();
+  cmd += " -shortest " + spec.extraArgs + " " + ShellQuote(kRecipeDir + name) + " 2>&1";
+  return CachedClip({cmd}, name, path);
 }
 
 }  // namespace vuvide::test

@@ -16,8 +16,8 @@ struct ClipSpec {
   std::string extraArgs;
 };
 
-// Writes a clip to path (container by its extension). Throws std::runtime_error when
-// ffmpeg fails. Returns path.
+// Writes a clip to path (container by its extension), from the clip cache when the same
+// clip was made before. Throws std::runtime_error when ffmpeg fails. Returns path.
 std::string MakeClip(const std::string& path, const ClipSpec& spec = {});
 
 // Runs a shell command, fills `output` (when given) with its standard output and returns its
