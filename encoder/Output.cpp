@@ -19,19 +19,21 @@ extern "C" {
 namespace vuvide::encoder {
 namespace {
 
-// The intermediate video: MPEG-4 Part 2 at fixed quantiser 2, libavcodec's own encoder.
-// At that quantiser the picture shows no loss before the final encode; it is among the
-// cheapest codecs to encode and to decode again (the join decodes every intermediate), and
-// its files are a fraction of lossless ones. No B-frames: AVI stores no reordering.
-constexpr const char* kIntermediateVideo = "mpeg4";
-constexpr int kIntermediateQuantiser = 2;
+// The intermediate video: lossless H.264 by x264 at its fastest preset, so that the final
+// encode sees exactly what the source showed. MPEG-4 Part 2 at quantiser 2, used before,
+// lost 0.025 of SSIM on grainy 720p camera pictures before the final encode began (x264 at
+// quantiser 8 still 0.005); lossless x264 encoded as fast as either there, for about twice
+// MPEG-4's disk space (bench_encoder_intermediate). No B-frames: AVI stores no reordering.
+constexpr const char* kIntermediateVideo = "libx264";
+constexpr const char* kIntermediatePreset = "ultrafast";
+constexpr int kIntermediateQuantiser = 0;  // lossless
 constexpr int kIntermediateGop = 300;
 // The intermediate sound: 16-bit PCM at 48 kHz, cut and joined to the sample, with no
 // encoder delay or padding to undo and nothing lost before the final encode.
 constexpr const char* kIntermediateAudio = "pcm_s16le";
 constexpr int kIntermediateRate = 48000;
 constexpr int kIntermediateChannels = 2;
-// MPEG-4 Part 2 stores a pixel shape as two numbers of at most 255.
+// Pixel shapes as two numbers of at most 255, as H.264's and MPEG-4's headers store them.
 constexpr int kIntermediatePixelTerms = 255;
 
 // Video lanes: at most this many, each holding at most its share of this much picture
@@ -132,8 +134,7 @@ void Output::OpenVideo(const Request& request, const std::string& container) {
   const int decision = request.macroblockDecision;
   const bool programStream = IsProgramStream(container);
   const std::string name = videoName_;
-  const bool library = IsLibraryVideo(name);
-  if (intermediate) fixedQuality_ = FF_QP2LAMBDA * kIntermediateQuantiser;
+  const bool library = !intermediate && IsLibraryVideo(name);
   videoSettings_ = [=, path = path_](AVCodecContext* c) {
     c->width = picture.width;
     c->height = picture.height;
@@ -152,8 +153,8 @@ void Output::OpenVideo(const Request& request, const std::string& container) {
     }
     c->max_b_frames = 0;
     if (intermediate) {
-      c->flags |= AV_CODEC_FLAG_QSCALE;
-      c->global_quality = FF_QP2LAMBDA * kIntermediateQuantiser;
+      av_opt_set(c->priv_data, "preset", kIntermediatePreset, 0);
+      av_opt_set_int(c->priv_data, "qp", kIntermediateQuantiser, 0);
       c->gop_size = kIntermediateGop;
     } else {
       c->bit_rate = bitrate;
@@ -346,8 +347,6 @@ static int64_t SampleAt(int64_t frames, const PictureTarget& picture, int rate) 
 void Output::AddPicture(FramePtr picture) {
   picture->pts = frames_++;
   picture->pict_type = AV_PICTURE_TYPE_NONE;
-  // A fixed quantiser is taken from each picture (as FFmpeg's own tool passes it).
-  picture->quality = fixedQuality_;
   try {
     lanes_->Add(std::move(picture));
     lanes_->Drain([this](AVPacket* packet) { WriteVideo(packet); });

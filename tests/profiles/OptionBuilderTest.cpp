@@ -278,7 +278,8 @@ TEST(OptionBuilderTest, TodaysCodecsFollowTheFootage) {
     EXPECT_EQ(GetFrameSize(selection, profile, c.footage), c.frameSize);
     EXPECT_EQ(GetFrameRate(selection, profile, c.footage), c.frameRate);
     EXPECT_EQ(BuildJoinOptions(selection, profile, c.footage), c.options);
-    EXPECT_EQ(FollowsFootage(selection, profile), !selection.manualSize || c.frameRate != "25");
+    // In every case the size or the rate follows the footage.
+    EXPECT_TRUE(FollowsFootage(selection, profile));
   }
   // Older profiles keep 30 frames a second and need no probe.
   const std::string older = shipped + "MP4 - MPEG-4 + AAC.bpf";

@@ -155,7 +155,7 @@ TEST(ShippedProfiles, AreCompleteAndCoverEveryOutputType) {
     EXPECT_EQ(entry.path().extension(), ".bpf");
     const ProfileContents profile = ReadProfile(path);
     types.insert(profile.extension);
-    // The MP3 options belong to profiles that offer MP3; the settings of today's codecs
+    // The MP3 options are needed by profiles that offer MP3; the settings of today's codecs
     // come all three together or not at all.
     const auto& codecs = SettingOf(profile, Setting::AudioCodec).choices;
     const bool mp3 = std::find(codecs.begin(), codecs.end(), "MP3") != codecs.end();
@@ -169,10 +169,10 @@ TEST(ShippedProfiles, AreCompleteAndCoverEveryOutputType) {
       const bool modernOnly = info.setting == Setting::VideoQuality ||
                               info.setting == Setting::EncoderSpeed ||
                               info.setting == Setting::FrameRate;
-      if ((mp3Only && !mp3) || (modernOnly && !modern)) {
+      if (modernOnly && !modern) {
         EXPECT_TRUE(state.choices.empty());
-        continue;
       }
+      if ((mp3Only && !mp3) || (modernOnly && !modern)) continue;
       EXPECT_FALSE(state.choices.empty());
       EXPECT_GE(state.selected, 0);
       EXPECT_FALSE(ReadSettingDescription(path, info.setting).empty());

@@ -25,6 +25,7 @@
 #include "profiles/OptionBuilder.h"
 #include "tests/encoder/ClipKit.h"
 #include "tests/support/Clips.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempAppDir.h"
 
 extern char** environ;
@@ -95,8 +96,7 @@ class LocalServer {
       return;
     }
     const fs::path file = fs::path(folder_) / target.substr(1);
-    std::ifstream in(file, std::ios::binary);
-    if (target.find("..") != std::string::npos || !in) {
+    if (target.find("..") != std::string::npos || !fs::is_regular_file(file)) {
       Send(client, "404 Not Found", "text/plain", "");
       return;
     }
@@ -104,7 +104,7 @@ class LocalServer {
         {".html", "text/html"}, {".mp4", "video/mp4"}, {".webm", "video/webm"}};
     const auto type = types.find(file.extension().string());
     Send(client, "200 OK", type == types.end() ? "application/octet-stream" : type->second,
-         std::string(std::istreambuf_iterator<char>(in), {}));
+         ReadFile(file));
   }
 
   static void Send(int client, const std::string& status, const std::string& type,
@@ -227,7 +227,7 @@ class TodaysProfilesTest : public ::testing::Test {
     const std::string stored = dir_ + "lying.mp4";
     const std::string tagged = dir_ + "phone.mp4";
     RunCommand("ffmpeg -nostdin -v error -y -i " + ShellQuote(upright) +
-               " -vf transpose=cclock -c:v libx264 -preset ultrafast -c:a copy " +
+               " -vf transpose=clock -c:v libx264 -preset ultrafast -c:a copy " +
                ShellQuote(stored));
     RunCommand("ffmpeg -nostdin -v error -y -i " + ShellQuote(stored) +
                " -c copy -metadata:s:v:0 rotate=90 " + ShellQuote(tagged));
