@@ -21,6 +21,7 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cstdio>
 
 #include "about/AboutForm.h"
 #include "core/AppLocations.h"
@@ -469,8 +470,17 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   // Whether or not the values can be stored, the window closes: a failure is shown
-  // in the error box and the program ends as the user asked.
-  RunGuarded(shell_, this, [this] { FormClose(); });
+  // in the error box and the program ends as the user asked. Ending on a signal nobody
+  // may be there to answer a box: the failure goes to standard error instead.
+  if (ClosingForSignal) {
+    try {
+      FormClose();
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "%s\n", failure.what());
+    }
+  } else {
+    RunGuarded(shell_, this, [this] { FormClose(); });
+  }
   for (QWidget* dialog : std::initializer_list<QWidget*>{OpSettingForm, SettingForm, AboutForm})
     if (dialog) dialog->hide();
   event->accept();

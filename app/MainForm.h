@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -175,7 +176,7 @@ class TMainForm : public QWidget {
   // Start's checks; false when one failed (its message has been shown).
   bool CheckStart();
   // The job as the window's rows, output choices and Settings give it now.
-  JobPlan MakePlan() const;
+  JobPlan MakePlan();
   void LockJobControls();
   void UnlockJobControls();
   void ShowView(bool jobView);
@@ -240,6 +241,8 @@ class TMainForm : public QWidget {
   // ---- the adding operation that runs, and the files it could not add so far ----
   bool adding_ = false;
   std::vector<SkippedFile> skipped_;
+  // Each added file's stamp when it was probed, so that Start probes a changed one again.
+  std::map<std::string, FileStamp> probedStamps_;
 
   // ---- toolbar ----
   QFrame* panToolbar = nullptr;

@@ -22,7 +22,9 @@
 #include "prefs/SettingForm.h"
 #include "profiles/Footage.h"
 #include "profiles/OutputSettingsForm.h"
+#include "tasks/MediaProbe.h"
 #include "tasks/TaskModel.h"
+#include "tasks/TimeText.h"
 #include "widgets/PictureButton.h"
 
 namespace vuvide {
@@ -214,7 +216,7 @@ void TMainForm::imgStartClick() {
   }
 }
 
-JobPlan TMainForm::MakePlan() const {
+JobPlan TMainForm::MakePlan() {
   const std::string profile = ProfilePath();
   const SettingsSnapshot settings = SettingForm->ShownValues();
   JobPlan plan;
@@ -222,8 +224,13 @@ JobPlan TMainForm::MakePlan() const {
   for (int row = 0; row < tasks_->Count(); ++row) {
     ltvItemData record;
     tasks_->ReadRow(row, kPartWholeRow, record);
-    plan.inputs.push_back({record.Path, record.LengthSeconds()});
+    const auto stamp = probedStamps_.find(record.Path);
+    plan.inputs.push_back({record.Path, record.LengthSeconds(),
+                           stamp == probedStamps_.end() ? FileStamp{} : stamp->second});
   }
+  plan.probeLength = [](const std::string& path) {
+    return ParseTimeText(ProbeMediaFile(path).LengthText);
+  };
   // Sizes and rates that follow the footage are taken from the inputs as they are now.
   Footage footage;
   if (OpSettingForm->FollowsFootage(profile)) {
@@ -241,6 +248,16 @@ JobPlan TMainForm::MakePlan() const {
   plan.output = edtOutputFile->text().toStdString();
   plan.outputExtension = OpSettingForm->OutputExtension;
   plan.renameExisting = settings.Rename;
+  if (settings.Ask)
+    plan.askReplaceAppeared = [this](const std::string& output) {
+      return shell_.messageBox(
+                 Request(this,
+                         Text("The output file \"" + output +
+                              "\" was made by another program while this job ran. Do you want to "
+                              "overwrite it? \n\rClick \"No\" to keep it and save the joined video "
+                              "under the next free name."),
+                         "File Exists", MsgIcon::Question, MsgButtons::YesNo)) == MsgResult::Yes;
+    };
   plan.turnOff = settings.TurnOff;
   plan.exitProgram = settings.Exit;
   plan.openFolder = settings.OpenDir;

@@ -154,6 +154,7 @@ void TMainForm::AddOneFile(const std::string& path) {
   // and the adding goes on with the next file.
   MediaProbeResult probe;
   try {
+    probedStamps_[path] = StampOf(path);
     probe = ProbeMediaFile(path);
   } catch (const Failure& failure) {
     skipped_.push_back({path, NotAVideoReason(failure.what())});

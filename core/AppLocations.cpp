@@ -50,7 +50,10 @@ void CopyIfMissing(const std::string& source, const std::string& file) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(descriptor, 0666 & ~mask);
-  if (::close(descriptor) == 0 && written) ::link(temp.c_str(), file.c_str());
+  if (::close(descriptor) == 0 && written && ::link(temp.c_str(), file.c_str()) != 0) {
+    // Another copy of the program put its file there first, or the folder refused the
+    // link: either way the caller goes on with whatever file is there now.
+  }
   ::unlink(temp.c_str());
 }
 

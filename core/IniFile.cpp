@@ -4,6 +4,8 @@
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION  // the header carries its own implementation
 #include <SimpleIni.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,12 +29,28 @@ void LoadIni(Ini& ini, const std::string& file) {
   ini.SetMultiKey(true);
   ini.SetMultiLine(false);
   ini.SetSpaces(false);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return;
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string data = text.str();
+  // Opened without waiting and read only when it is a plain file: a pipe or a device in
+  // the file's place would hold the program up for ever, and is read as no file.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat status {};
+  std::string data;
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    char buffer[65536];
+    for (ssize_t count; (count = ::read(fd, buffer, sizeof buffer)) != 0;) {
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) break;
+      data.append(buffer, static_cast<std::size_t>(count));
+    }
+  }
+  ::close(fd);
   ini.LoadData(data.data(), data.size());
+}
+
+// True when a file of that name exists and is no plain file (a pipe, a device, a folder).
+bool NoPlainFile(const std::string& file) {
+  struct stat status {};
+  return ::stat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
 }
 
 std::string OneLine(std::string value) {
@@ -140,6 +158,7 @@ void WriteIniString(const std::string& file, const std::string& section, const s
   // A file that exists but may not be written stays as it is, like the platform's own
   // private-profile writes, although the rename below could replace it.
   if (::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0) UnableToWrite(file);
+  if (NoPlainFile(file)) UnableToWrite(file);
   Ini ini;
   LoadIni(ini, file);
   // Replaces the key's value (every copy of a duplicated key becomes one), keeping the

@@ -22,6 +22,7 @@ inline constexpr const char* kVersion = "Version";
 // The folder the task list's file dialogs last used; kept with the others of "Main".
 inline constexpr const char* kLastFolder = "Last Folder";
 
-inline constexpr const char* kDefaultVersion = "1.5";
+// The program's own version (the build's project version).
+inline constexpr const char* kDefaultVersion = VUVIDE_VERSION;
 
 }  // namespace vuvide::prefs

@@ -69,6 +69,76 @@ PacketPtr NewPacket() {
   return packet;
 }
 
+int64_t FrameDuration(const AVFrame* frame) {
+#if LIBAVUTIL_VERSION_INT >= AV_VERSION_INT(57, 30, 100)
+  return frame->duration > 0 ? frame->duration : 0;
+#else
+  return frame->pkt_duration > 0 ? frame->pkt_duration : 0;
+#endif
+}
+
+bool IsInterlaced(const AVFrame* frame) {
+#if LIBAVUTIL_VERSION_INT >= AV_VERSION_INT(58, 7, 100)
+  return (frame->flags & AV_FRAME_FLAG_INTERLACED) != 0;
+#else
+  return frame->interlaced_frame != 0;
+#endif
+}
+
+bool TopFieldFirst(const AVFrame* frame) {
+#if LIBAVUTIL_VERSION_INT >= AV_VERSION_INT(58, 7, 100)
+  return (frame->flags & AV_FRAME_FLAG_TOP_FIELD_FIRST) != 0;
+#else
+  return frame->top_field_first != 0;
+#endif
+}
+
+const uint8_t* StreamSideData(const AVStream* stream, AVPacketSideDataType type) {
+#if LIBAVFORMAT_VERSION_INT >= AV_VERSION_INT(60, 15, 100)
+  const AVPacketSideData* data = av_packet_side_data_get(
+      stream->codecpar->coded_side_data, stream->codecpar->nb_coded_side_data, type);
+  return data ? data->data : nullptr;
+#else
+  return av_stream_get_side_data(stream, type, nullptr);
+#endif
+}
+
+#if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(61, 13, 100)
+namespace {
+template <typename T>
+const T* Supported(const AVCodec* codec, AVCodecConfig config) {
+  const void* list = nullptr;
+  int count = 0;
+  if (avcodec_get_supported_config(nullptr, codec, config, 0, &list, &count) < 0) return nullptr;
+  return static_cast<const T*>(list);
+}
+}  // namespace
+
+const int* SupportedSampleRates(const AVCodec* codec) {
+  return Supported<int>(codec, AV_CODEC_CONFIG_SAMPLE_RATE);
+}
+const AVSampleFormat* SupportedSampleFormats(const AVCodec* codec) {
+  return Supported<AVSampleFormat>(codec, AV_CODEC_CONFIG_SAMPLE_FORMAT);
+}
+const AVChannelLayout* SupportedLayouts(const AVCodec* codec) {
+  return Supported<AVChannelLayout>(codec, AV_CODEC_CONFIG_CHANNEL_LAYOUT);
+}
+#else
+const int* SupportedSampleRates(const AVCodec* codec) {
+  return codec->supported_samplerates;
+}
+const AVSampleFormat* SupportedSampleFormats(const AVCodec* codec) {
+  return codec->sample_fmts;
+}
+const AVChannelLayout* SupportedLayouts(const AVCodec* codec) {
+  return codec->ch_layouts;
+}
+#endif
+
+void Need(int result) {
+  if (result < 0) throw std::bad_alloc();
+}
+
 AVChannelLayout DefaultLayout(int channels) {
   AVChannelLayout layout{};
   av_channel_layout_default(&layout, channels);
@@ -98,6 +168,10 @@ void RouteLibraryLog() {
 
 void Say(const std::string& text) {
   WriteTo(2, text);
+}
+
+void Warning(const std::string& path, const std::string& what) {
+  WriteTo(2, "Warning: \"" + path + "\": " + what + "\n");
 }
 
 void Status(const std::string& text) {

@@ -38,6 +38,26 @@ using InputPtr = std::unique_ptr<AVFormatContext, InputClose>;
 FramePtr NewFrame();
 PacketPtr NewPacket();
 
+// Fields and calls that FFmpeg moved after 5.1 (the release this program is built with on
+// Debian 12), read the way the libraries it is compiled against want them, so that a newer
+// FFmpeg builds without deprecation warnings and reads the same values.
+// How long a decoded picture lasts, in its stream's time base (0 when unknown).
+int64_t FrameDuration(const AVFrame* frame);
+// Whether a decoded picture holds two interlaced fields, and which comes first.
+bool IsInterlaced(const AVFrame* frame);
+bool TopFieldFirst(const AVFrame* frame);
+// A stream's side data of one kind (a display matrix, HDR mastering data), or nullptr.
+const uint8_t* StreamSideData(const AVStream* stream, AVPacketSideDataType type);
+// What an encoder accepts; nullptr when it takes anything. Each list ends as FFmpeg ends
+// it: with 0, AV_SAMPLE_FMT_NONE, or a layout of no channels.
+const int* SupportedSampleRates(const AVCodec* codec);
+const AVSampleFormat* SupportedSampleFormats(const AVCodec* codec);
+const AVChannelLayout* SupportedLayouts(const AVCodec* codec);
+
+// For the calls that fail only when memory runs out (copies of parameters, layouts and
+// samples): throws std::bad_alloc on a negative result.
+void Need(int result);
+
 // FFmpeg's usual layout for a channel count (1 mono, 2 stereo, 6 5.1, ...).
 AVChannelLayout DefaultLayout(int channels);
 
@@ -57,6 +77,9 @@ void RouteLibraryLog();
 // output (progress lines); the joiner reads both through one pipe. Thread-safe. After
 // Silence() nothing more is written, so that a failure's reason stays the last line.
 void Say(const std::string& text);
+// A line that tells what was done about a fault of an input that the run got over (the
+// job lists these): "Warning: " and the quoted file name before `what`.
+void Warning(const std::string& path, const std::string& what);
 void Status(const std::string& text);
 void Silence();
 

@@ -181,7 +181,7 @@ void Output::OpenVideo(const Request& request, const std::string& container) {
   const AVCodecContext* c = first->get();
   videoStream_ = avformat_new_stream(muxer_->context, nullptr);
   if (!videoStream_) throw std::bad_alloc();
-  avcodec_parameters_from_context(videoStream_->codecpar, c);
+  Need(avcodec_parameters_from_context(videoStream_->codecpar, c));
   videoStream_->time_base = c->time_base;
   videoStream_->avg_frame_rate = c->framerate;
   videoStream_->sample_aspect_ratio = c->sample_aspect_ratio;
@@ -232,10 +232,10 @@ void Output::OpenAudio(const Request& request, const std::string& container) {
 
   int rate = request.intermediate() ? kIntermediateRate : request.sampleRate.value_or(48000);
   int channels = request.intermediate() ? kIntermediateChannels : request.channels.value_or(2);
-  if (codec->supported_samplerates) {
+  if (const int* supported = SupportedSampleRates(codec)) {
     std::string rates;
     bool found = false;
-    for (const int* r = codec->supported_samplerates; *r; ++r) {
+    for (const int* r = supported; *r; ++r) {
       found = found || *r == rate;
       rates += (rates.empty() ? "" : ", ") + std::to_string(*r);
     }
@@ -244,9 +244,9 @@ void Output::OpenAudio(const Request& request, const std::string& container) {
                                " Hz, not " + std::to_string(rate));
   }
   AVChannelLayout layout = DefaultLayout(channels);
-  if (codec->ch_layouts) {
+  if (const AVChannelLayout* layouts = SupportedLayouts(codec)) {
     bool found = false;
-    for (const AVChannelLayout* l = codec->ch_layouts; l->nb_channels; ++l)
+    for (const AVChannelLayout* l = layouts; l->nb_channels; ++l)
       found = found || av_channel_layout_compare(l, &layout) == 0;
     if (!found)
       EncodeFailure(
@@ -257,9 +257,10 @@ void Output::OpenAudio(const Request& request, const std::string& container) {
   audio_->codec.reset(avcodec_alloc_context3(codec));
   AVCodecContext* c = audio_->codec.get();
   c->sample_rate = rate;
-  av_channel_layout_copy(&c->ch_layout, &layout);
-  c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-  for (const AVSampleFormat* f = codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
+  Need(av_channel_layout_copy(&c->ch_layout, &layout));
+  const AVSampleFormat* formats = SupportedSampleFormats(codec);
+  c->sample_fmt = formats ? formats[0] : AV_SAMPLE_FMT_S16;
+  for (const AVSampleFormat* f = formats; f && *f != AV_SAMPLE_FMT_NONE; ++f)
     if (*f == AV_SAMPLE_FMT_FLTP) c->sample_fmt = *f;
   c->time_base = {1, rate};
   if (request.intermediate() || request.audioEncoder == AudioEncoder::Pcm) {
@@ -270,7 +271,8 @@ void Output::OpenAudio(const Request& request, const std::string& container) {
       c->global_quality = FF_QP2LAMBDA * request.lame.quality;
     } else {
       c->bit_rate = int64_t{request.lame.bitrateK} * 1000;
-      if (request.lame.mode == LameMode::Abr) av_opt_set_int(c->priv_data, "abr", 1, 0);
+      if (request.lame.mode == LameMode::Abr && av_opt_set_int(c->priv_data, "abr", 1, 0) < 0)
+        EncodeFailure(path_, "audio codec " + name + " has no average bitrate mode");
     }
   } else {
     c->bit_rate = request.audioBitrate.value_or(kDefaultAudioBitrate);
@@ -281,7 +283,7 @@ void Output::OpenAudio(const Request& request, const std::string& container) {
   if (error < 0) EncodeFailure(path_, "audio codec " + name + ": " + LibraryReason(error));
   audio_->stream = avformat_new_stream(muxer_->context, nullptr);
   if (!audio_->stream) throw std::bad_alloc();
-  avcodec_parameters_from_context(audio_->stream->codecpar, c);
+  Need(avcodec_parameters_from_context(audio_->stream->codecpar, c));
   audio_->stream->time_base = c->time_base;
 
   sound_ = {rate, channels, c->sample_fmt};
@@ -339,6 +341,11 @@ void Output::Send(Encoder& encoder, const AVFrame* frame) {
   }
 }
 
+// A sound FIFO moved fewer samples than asked: it could not grow (its only failure).
+static void Move(int moved, int wanted) {
+  if (moved < wanted) throw std::bad_alloc();
+}
+
 // The sound sample that belongs with the start of picture `frames` of the joined output.
 static int64_t SampleAt(int64_t frames, const PictureTarget& picture, int rate) {
   return av_rescale(frames * picture.frameRate.den, rate, picture.frameRate.num);
@@ -367,9 +374,9 @@ void Output::WriteVideo(AVPacket* packet) {
 }
 
 void Output::AddSound(FramePtr sound) {
-  if (av_audio_fifo_write(fifos_->pending, reinterpret_cast<void**>(sound->extended_data),
-                          sound->nb_samples) < sound->nb_samples)
-    throw std::bad_alloc();
+  Move(av_audio_fifo_write(fifos_->pending, reinterpret_cast<void**>(sound->extended_data),
+                           sound->nb_samples),
+       sound->nb_samples);
   Release(SampleAt(frames_, picture_, sound_.sampleRate));
 }
 
@@ -381,12 +388,14 @@ void Output::Release(int64_t until) {
   FramePtr block = NewFrame();
   block->nb_samples = static_cast<int>(wanted);
   block->format = sound_.format;
-  av_channel_layout_copy(&block->ch_layout, &audio_->codec->ch_layout);
-  if (av_frame_get_buffer(block.get(), 0) < 0) throw std::bad_alloc();
-  av_audio_fifo_read(fifos_->pending, reinterpret_cast<void**>(block->extended_data),
-                     block->nb_samples);
-  av_audio_fifo_write(fifos_->ready, reinterpret_cast<void**>(block->extended_data),
-                      block->nb_samples);
+  Need(av_channel_layout_copy(&block->ch_layout, &audio_->codec->ch_layout));
+  Need(av_frame_get_buffer(block.get(), 0));
+  Move(av_audio_fifo_read(fifos_->pending, reinterpret_cast<void**>(block->extended_data),
+                          block->nb_samples),
+       block->nb_samples);
+  Move(av_audio_fifo_write(fifos_->ready, reinterpret_cast<void**>(block->extended_data),
+                           block->nb_samples),
+       block->nb_samples);
   samplesReleased_ += wanted;
   EncodeAudio(false);
 }
@@ -399,12 +408,13 @@ void Output::EndInput() {
     FramePtr silence = NewFrame();
     silence->nb_samples = static_cast<int>(missing);
     silence->format = sound_.format;
-    av_channel_layout_copy(&silence->ch_layout, &audio_->codec->ch_layout);
-    if (av_frame_get_buffer(silence.get(), 0) < 0) throw std::bad_alloc();
-    av_samples_set_silence(silence->extended_data, 0, silence->nb_samples, sound_.channels,
-                           sound_.format);
-    av_audio_fifo_write(fifos_->pending, reinterpret_cast<void**>(silence->extended_data),
-                        silence->nb_samples);
+    Need(av_channel_layout_copy(&silence->ch_layout, &audio_->codec->ch_layout));
+    Need(av_frame_get_buffer(silence.get(), 0));
+    Need(av_samples_set_silence(silence->extended_data, 0, silence->nb_samples, sound_.channels,
+                                sound_.format));
+    Move(av_audio_fifo_write(fifos_->pending, reinterpret_cast<void**>(silence->extended_data),
+                             silence->nb_samples),
+         silence->nb_samples);
   }
   Release(until);
   // Sound longer than the pictures ends with them.
@@ -419,10 +429,11 @@ void Output::EncodeAudio(bool last) {
     block->nb_samples = std::min(size, av_audio_fifo_size(fifos_->ready));
     block->format = sound_.format;
     block->sample_rate = sound_.sampleRate;
-    av_channel_layout_copy(&block->ch_layout, &audio_->codec->ch_layout);
-    if (av_frame_get_buffer(block.get(), 0) < 0) throw std::bad_alloc();
-    av_audio_fifo_read(fifos_->ready, reinterpret_cast<void**>(block->extended_data),
-                       block->nb_samples);
+    Need(av_channel_layout_copy(&block->ch_layout, &audio_->codec->ch_layout));
+    Need(av_frame_get_buffer(block.get(), 0));
+    Move(av_audio_fifo_read(fifos_->ready, reinterpret_cast<void**>(block->extended_data),
+                            block->nb_samples),
+         block->nb_samples);
     block->pts = samplesEncoded_;
     samplesEncoded_ += block->nb_samples;
     Send(*audio_, block.get());

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "core/PartialOutput.h"
@@ -48,6 +50,22 @@ bool NoUnnamedFiles(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOSYS;
 }
 
+// Gives the unnamed file fd the name `name`; fails with EEXIST when the name is taken (a
+// link never replaces).
+int LinkUnnamed(int fd, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno == EEXIST) return -1;
+  return linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+}
+
+// A hidden name beside path that is this run's alone: the partial name with the process
+// id and a count.
+std::string KeptName(const std::string& partial, int attempt) {
+  return partial.substr(0, partial.size() - kPartialSuffix.size()) + "-" +
+         std::to_string(getpid()) + "-" + std::to_string(attempt) + ".done";
+}
+
 }  // namespace
 
 OutputFile::OutputFile(std::string path, bool unnamed) : path_(std::move(path)) {
@@ -61,12 +79,21 @@ OutputFile::OutputFile(std::string path, bool unnamed) : path_(std::move(path)) 
     if (!NoUnnamedFiles(errno)) OutputFailure(path_, std::strerror(errno));
   }
 
+  // The partial name is shared by every run writing this output: a file under it that
+  // nobody holds was left by a killed run and is taken over; one that is held belongs to
+  // a run still going.
+  fd_ = open(partial_.c_str(), O_CREAT | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd_ < 0) OutputFailure(path_, std::strerror(errno));
+  if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    close(fd_);
+    fd_ = -1;
+    OutputFailure(path_, "another run is writing it at the moment");
+  }
   named_ = true;
   SetPartial(partial_);
-  fd_ = open(partial_.c_str(), O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
+  if (ftruncate(fd_, 0) != 0) {
     const int error = errno;
-    ClearPartial();
+    Discard();
     OutputFailure(path_, std::strerror(error));
   }
 }
@@ -76,30 +103,38 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Commit() {
-  if (!named_) {
-    // Link the unnamed file under the partial name, then move that over the output: a
-    // file of the output's name is replaced in one step. A partial file left by a killed
-    // run of the same output is ours to replace.
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    SetPartial(partial_);
-    unlink(partial_.c_str());
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, partial_.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
-        linkat(fd_, "", AT_FDCWD, partial_.c_str(), AT_EMPTY_PATH) != 0) {
-      const int error = errno;
-      ClearPartial();
-      OutputFailure(path_, std::strerror(error));
-    }
-    named_ = true;
-  }
-  if (rename(partial_.c_str(), path_.c_str()) != 0) {
+  const int placed = named_ ? RenameNoReplace(partial_, path_) : LinkUnnamed(fd_, path_);
+  if (placed != 0 && errno != EEXIST) {
     const int error = errno;
     Discard();
     OutputFailure(path_, std::strerror(error));
   }
+  if (placed != 0) Keep();
   ClearPartial();
   committed_ = true;
   close(fd_);
   fd_ = -1;
+}
+
+void OutputFile::Keep() {
+  // A file of the output's name appeared while this run wrote: it stays, and the finished
+  // output goes under a name of this run's own, told in the reason.
+  for (int attempt = 1;; ++attempt) {
+    const std::string kept = KeptName(partial_, attempt);
+    const int done = named_ ? RenameNoReplace(partial_, kept) : LinkUnnamed(fd_, kept);
+    if (done == 0) {
+      ClearPartial();
+      committed_ = true;
+      close(fd_);
+      fd_ = -1;
+      throw Failure(kExitNameTaken, KeptOutputReason(path_, kept));
+    }
+    if (errno != EEXIST || attempt >= 100) {
+      const int error = errno;
+      Discard();
+      OutputFailure(path_, std::strerror(error));
+    }
+  }
 }
 
 void OutputFile::Discard() {

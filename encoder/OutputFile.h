@@ -1,9 +1,12 @@
 #pragma once
 // The file an output is written to. It has no name while it is written: an unnamed file
 // (O_TMPFILE) in the output's own folder, which simply vanishes if the run dies. Only a
-// completed run gives it its name, replacing any file of that name in one step. Where the
-// file system has no unnamed files, the file is written under PartialOutputPath() and
-// removed on every failure and on SIGTERM, SIGINT and SIGHUP (InstallCleanupHandlers).
+// completed run gives it its name, and never in place of another file: when a file of
+// that name appeared meanwhile (another program, another copy of the joiner), the
+// finished output is kept under a hidden name of its own and the caller decides
+// (core/PartialOutput.h). Where the file system has no unnamed files, the file is written
+// under PartialOutputPath() and removed on every failure and on SIGTERM, SIGINT and SIGHUP
+// (InstallCleanupHandlers).
 #include <string>
 
 namespace vuvide::encoder {
@@ -23,10 +26,13 @@ class OutputFile {
   // True when the file system gave no unnamed file and the partial name is in use.
   bool named() const { return named_; }
 
-  // Gives the finished file the output's name. Throws Failure naming `path`.
+  // Gives the finished file the output's name when that is free. Throws Failure naming
+  // `path`; Failure with kExitNameTaken and KeptOutputReason when the name was taken and
+  // the file is kept under another name.
   void Commit();
 
  private:
+  [[noreturn]] void Keep();
   void Discard();
 
   std::string path_;

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <vector>
+#include <optional>
+#include <string>
 
 #include "encoder/Failure.h"
+#include "encoder/Timeline.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -20,20 +22,14 @@ extern "C" {
 namespace vuvide::encoder {
 namespace {
 
-// A timestamp jump larger than this in a stream format that allows jumps (MPEG-TS and
-// -PS) is a discontinuity, not a gap: the clock continues where it was, as in ffmpeg.
-constexpr int64_t kDiscontinuity = 10 * AV_TIME_BASE;
-// An AVI's last frames can be empty "null" frames that carry no packet; the stream's
-// declared end counts when it lies at most this far after the last picture. A larger
-// difference is a damaged or cut file whose header promises more than there is.
-constexpr double kTrailingNullFrames = 1.0;
 // A file whose streams end this much before the length its container declares is cut
 // off or damaged (a download or copy that stopped halfway), not a clip with a little
 // more sound than picture: more than this many seconds and more than this share.
 constexpr double kMissingSeconds = 1.0;
 constexpr double kMissingShare = 0.1;
-// Sound decoded before the first picture that is kept until that picture's time is known.
-constexpr int kHeldSoundSeconds = 10;
+// Sound decoded before the first picture that is kept until that picture's time is known:
+// a little more than the longest lead kept, so that a longer one is seen as such.
+constexpr int kHeldSoundSeconds = static_cast<int>(Timeline::kLongestLead) + 2;
 
 bool IsPicture(const AVStream* stream) {
   return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
@@ -65,8 +61,7 @@ std::string RatioText(AVRational ratio) {
 }
 
 const int32_t* DisplayMatrix(const AVStream* stream) {
-  return reinterpret_cast<const int32_t*>(
-      av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+  return reinterpret_cast<const int32_t*>(StreamSideData(stream, AV_PKT_DATA_DISPLAYMATRIX));
 }
 
 std::string Describe(const AVChannelLayout& layout) {
@@ -102,8 +97,13 @@ class Source::Reader {
         format_->streams[i]->discard = AVDISCARD_ALL;
     const AVRational rate = pictureStream_->avg_frame_rate.num > 0 ? pictureStream_->avg_frame_rate
                                                                    : pictureStream_->r_frame_rate;
+    TimelineStreams streams;
+    streams.picture = pictureStream_->time_base;
+    if (soundStream_) streams.sound = soundStream_->time_base;
+    streams.jumps = (format_->iformat->flags & AVFMT_TS_DISCONT) != 0;
     if (rate.num > 0 && rate.den > 0)
-      nominalDuration_ = av_rescale_q(1, av_inv_q(rate), pictureStream_->time_base);
+      streams.frameDuration = av_rescale_q(1, av_inv_q(rate), pictureStream_->time_base);
+    timeline_.emplace(streams);
 
     PacketPtr packet = NewPacket();
     frame_ = NewFrame();
@@ -121,7 +121,7 @@ class Source::Reader {
       Continuous(packet.get());
       NoteReached(packet.get());
       if (packet->stream_index == pictureIndex_) {
-        NotePictureEnd(packet.get());
+        NotePicturePacket(packet.get());
         DecodePicture(packet.get());
       } else if (packet->stream_index == soundIndex_) {
         DecodeSound(packet.get());
@@ -140,7 +140,9 @@ class Source::Reader {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     CodecPtr decoder(avcodec_alloc_context3(codec));
     if (!decoder) throw std::bad_alloc();
-    avcodec_parameters_to_context(decoder.get(), stream->codecpar);
+    ClearLibraryReason();
+    const int copied = avcodec_parameters_to_context(decoder.get(), stream->codecpar);
+    if (copied < 0) InputFailure(source_.path_, LibraryReason(copied));
     decoder->pkt_timebase = stream->time_base;
     decoder->thread_count = 0;  // one per core
     decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
@@ -153,29 +155,29 @@ class Source::Reader {
   // Keeps timestamps continuous across the jumps that broadcast streams may carry: a jump
   // within one stream moves the clock of all of them.
   void Continuous(AVPacket* packet) {
-    if (!(format_->iformat->flags & AVFMT_TS_DISCONT)) return;
     const auto index = static_cast<size_t>(packet->stream_index);
-    const AVRational base = format_->streams[index]->time_base;
-    if (lastDts_.size() <= index) lastDts_.resize(index + 1, AV_NOPTS_VALUE);
-    if (packet->dts != AV_NOPTS_VALUE) {
-      const int64_t dts = av_rescale_q(packet->dts, base, AV_TIME_BASE_Q) + offset_;
-      if (lastDts_[index] != AV_NOPTS_VALUE && std::abs(dts - lastDts_[index]) > kDiscontinuity)
-        offset_ -= dts - lastDts_[index];
-      lastDts_[index] = av_rescale_q(packet->dts, base, AV_TIME_BASE_Q) + offset_;
-    }
-    if (offset_ == 0) return;
-    const int64_t shift = av_rescale_q(offset_, AV_TIME_BASE_Q, base);
+    const int64_t shift =
+        timeline_->Continuous(index, format_->streams[index]->time_base, packet->dts);
+    if (shift == 0) return;
     if (packet->dts != AV_NOPTS_VALUE) packet->dts += shift;
     if (packet->pts != AV_NOPTS_VALUE) packet->pts += shift;
   }
 
   // The stream's timeline includes pictures that decode to nothing (AVI null frames).
-  void NotePictureEnd(const AVPacket* packet) {
+  void NotePicturePacket(const AVPacket* packet) {
     if (packet->flags & AV_PKT_FLAG_DISCARD) return;
-    const int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-    if (at == AV_NOPTS_VALUE) return;
-    const int64_t end = at + std::max<int64_t>(packet->duration, 0);
-    if (packetEnd_ == AV_NOPTS_VALUE || end > packetEnd_) packetEnd_ = end;
+    timeline_->NotePicturePacket(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts,
+                                 packet->duration);
+  }
+
+  // Refuses the input before its chains fill a clock that runs far beyond its content.
+  void Credible(int64_t place) {
+    if (const std::optional<std::string> why = timeline_->Beyond(place))
+      InputFailure(source_.path_, *why);
+  }
+
+  void Warn(const std::optional<std::string>& warning) {
+    if (warning) Warning(source_.path_, *warning);
   }
 
   // How far the file's picture and sound reach, in seconds on the streams' clock.
@@ -226,6 +228,7 @@ class Source::Reader {
 
   void DecodePicture(const AVPacket* packet) {
     int error = avcodec_send_packet(pictureDecoder_.get(), packet);
+    if (error == AVERROR(ENOMEM)) throw std::bad_alloc();
     if (error < 0 && error != AVERROR_EOF) ++decodeErrors_;
     for (;;) {
       error = avcodec_receive_frame(pictureDecoder_.get(), frame_.get());
@@ -240,7 +243,10 @@ class Source::Reader {
   }
 
   void DecodeSound(const AVPacket* packet) {
+    // A damaged piece of sound is left out (the gap is filled); only running out of
+    // memory ends the run.
     int error = avcodec_send_packet(soundDecoder_.get(), packet);
+    if (error == AVERROR(ENOMEM)) throw std::bad_alloc();
     for (;;) {
       error = avcodec_receive_frame(soundDecoder_.get(), frame_.get());
       if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return;
@@ -253,28 +259,24 @@ class Source::Reader {
   }
 
   void TakePicture(AVFrame* frame) {
-    int64_t at = frame->best_effort_timestamp;
-    if (at == AV_NOPTS_VALUE)
-      at = lastPicture_ == AV_NOPTS_VALUE ? 0 : lastPicture_ + std::max<int64_t>(lastDuration_, 1);
-    int64_t duration = frame->pkt_duration > 0 ? frame->pkt_duration : nominalDuration_;
-    if (duration <= 0 && lastPicture_ != AV_NOPTS_VALUE) duration = at - lastPicture_;
-    lastPicture_ = at;
-    lastDuration_ = duration;
-    if (start_ == AV_NOPTS_VALUE) {
-      start_ = at;
+    const int64_t at = frame->best_effort_timestamp;
+    if (!timeline_->started()) {
+      Warn(timeline_->Begin(at != AV_NOPTS_VALUE ? at : 0));
       while (!heldSound_.empty()) {
         FramePtr held = std::move(heldSound_.front());
         heldSound_.pop_front();
         TakeSound(held.get());
       }
     }
-    const int64_t relative = at - start_;
-    pictureEnd_ = std::max(pictureEnd_, relative + std::max<int64_t>(duration, 0));
+    std::optional<std::string> warning;
+    const int64_t relative = timeline_->PlacePicture(at, FrameDuration(frame), warning);
+    Warn(warning);
+    Credible(relative);
 
     // A recording that starts progressive may turn interlaced (a camera switched modes, a
     // broadcast changed programmes): from its first interlaced picture on, it is
     // deinterlaced.
-    const bool turnsInterlaced = frame->interlaced_frame && !deinterlacing_;
+    const bool turnsInterlaced = IsInterlaced(frame) && !deinterlacing_;
     if (!pictureGraph_ || frame->width != graphWidth_ || frame->height != graphHeight_ ||
         frame->format != graphFormat_ || turnsInterlaced) {
       if (pictureGraph_) {
@@ -284,6 +286,13 @@ class Source::Reader {
         DrainPictures();
       }
       BuildPictureGraph(frame);
+      if (picturesDelivered_ == 0 && relative > 0) {
+        // Sound starts before the first picture: the picture is held from time 0 on.
+        FramePtr held(av_frame_clone(frame));
+        if (!held) throw std::bad_alloc();
+        held->pts = 0;
+        Check(av_buffersrc_add_frame_flags(pictureIn_, held.get(), 0));
+      }
     }
     frame->pts = relative;
     Check(av_buffersrc_add_frame_flags(pictureIn_, frame, 0));
@@ -291,10 +300,14 @@ class Source::Reader {
   }
 
   void TakeSound(AVFrame* frame) {
-    if (start_ == AV_NOPTS_VALUE) {
-      // The picture's first timestamp is not known yet: keep the sound until it is. Sound
-      // long before the first picture is cut anyway; only the last seconds are kept.
-      heldSound_.push_back(FramePtr(av_frame_clone(frame)));
+    int64_t at = frame->pts != AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp;
+    if (!timeline_->started()) {
+      // The picture's first timestamp is not known yet: keep the sound until it is. A lead
+      // longer than the timeline keeps is cut anyway; only the last seconds are kept.
+      timeline_->SoundBeforeStart(at);
+      FramePtr held(av_frame_clone(frame));
+      if (!held) throw std::bad_alloc();
+      heldSound_.push_back(std::move(held));
       heldSamples_ += frame->nb_samples;
       av_frame_unref(frame);
       while (heldSound_.size() > 1 &&
@@ -305,9 +318,18 @@ class Source::Reader {
       }
       return;
     }
-    int64_t at = frame->pts != AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp;
-    if (at != AV_NOPTS_VALUE)
-      at -= av_rescale_q(start_, pictureStream_->time_base, soundStream_->time_base);
+    std::optional<std::string> warning;
+    const int64_t duration =
+        frame->sample_rate > 0
+            ? av_rescale_q(frame->nb_samples, {1, frame->sample_rate}, soundStream_->time_base)
+            : 0;
+    at = timeline_->PlaceSound(at, duration, warning);
+    Warn(warning);
+    if (frame->sample_rate > 0) {
+      timeline_->NoteSound(static_cast<double>(frame->nb_samples) / frame->sample_rate);
+      if (at != AV_NOPTS_VALUE)
+        Credible(av_rescale_q(at, soundStream_->time_base, pictureStream_->time_base));
+    }
     frame->pts = at;
     if (!soundGraph_ || frame->sample_rate != graphRate_ || frame->format != graphSampleFormat_ ||
         av_channel_layout_compare(&frame->ch_layout, &graphLayout_) != 0) {
@@ -334,8 +356,8 @@ class Source::Reader {
     if (order == AV_FIELD_TT || order == AV_FIELD_BB || order == AV_FIELD_TB ||
         order == AV_FIELD_BT)
       source.deinterlace =
-          frame->interlaced_frame ? Deinterlace::FlaggedFrames : Deinterlace::AllFrames;
-    else if (frame->interlaced_frame || deinterlacing_)
+          IsInterlaced(frame) ? Deinterlace::FlaggedFrames : Deinterlace::AllFrames;
+    else if (IsInterlaced(frame) || deinterlacing_)
       source.deinterlace = Deinterlace::FlaggedFrames;
     deinterlacing_ = source.deinterlace != Deinterlace::None;
     const auto pixelFormat = static_cast<AVPixelFormat>(frame->format);
@@ -359,12 +381,12 @@ class Source::Reader {
 
   void BuildSoundGraph(const AVFrame* frame) {
     av_channel_layout_uninit(&graphLayout_);
-    av_channel_layout_copy(&graphLayout_, &frame->ch_layout);
+    Need(av_channel_layout_copy(&graphLayout_, &frame->ch_layout));
     AVChannelLayout layout{};
     if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
       layout = DefaultLayout(frame->ch_layout.nb_channels);
     else
-      av_channel_layout_copy(&layout, &frame->ch_layout);
+      Need(av_channel_layout_copy(&layout, &frame->ch_layout));
     const AVChannelLayout target = DefaultLayout(soundTarget_.channels);
     const std::string args = "time_base=" + RatioText(soundStream_->time_base) +
                              ":sample_rate=" + std::to_string(frame->sample_rate) + ":sample_fmt=" +
@@ -396,12 +418,15 @@ class Source::Reader {
                                            nullptr, graph.get());
     AVFilterInOut* outputs = avfilter_inout_alloc();
     AVFilterInOut* inputs = avfilter_inout_alloc();
+    if (!outputs || !inputs) error = AVERROR(ENOMEM);
     if (error >= 0) {
       outputs->name = av_strdup("in");
       outputs->filter_ctx = in;
       inputs->name = av_strdup("out");
       inputs->filter_ctx = out;
-      error = avfilter_graph_parse_ptr(graph.get(), chain.c_str(), &inputs, &outputs, nullptr);
+      error = outputs->name && inputs->name
+                  ? avfilter_graph_parse_ptr(graph.get(), chain.c_str(), &inputs, &outputs, nullptr)
+                  : AVERROR(ENOMEM);
     }
     avfilter_inout_free(&inputs);
     avfilter_inout_free(&outputs);
@@ -429,20 +454,13 @@ class Source::Reader {
       InputFailure(source_.path_,
                    decodeErrors_ > 0 ? "its pictures cannot be decoded" : "it holds no picture");
     }
-    // The last picture lasts until the stream's end: its own duration, empty frames
-    // after it, and a declared end a little later than both.
-    int64_t end = pictureEnd_;
-    if (packetEnd_ != AV_NOPTS_VALUE) end = std::max(end, packetEnd_ - start_);
+    int64_t declared = AV_NOPTS_VALUE;
     if (pictureStream_->duration > 0 &&
-        format_->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
-      const int64_t first =
-          pictureStream_->start_time != AV_NOPTS_VALUE ? pictureStream_->start_time : 0;
-      const int64_t declared = first + pictureStream_->duration - start_;
-      if (declared > end &&
-          av_q2d(pictureStream_->time_base) * static_cast<double>(declared - end) <=
-              kTrailingNullFrames)
-        end = declared;
-    }
+        format_->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE)
+      declared = (pictureStream_->start_time != AV_NOPTS_VALUE ? pictureStream_->start_time : 0) +
+                 pictureStream_->duration;
+    const int64_t end = timeline_->PictureEnd(declared);
+    Credible(end);
     Check(av_buffersrc_close(pictureIn_, end, AV_BUFFERSRC_FLAG_PUSH));
     DrainPictures();
     if (picturesDelivered_ == 0) InputFailure(source_.path_, "it holds no picture");
@@ -473,16 +491,7 @@ class Source::Reader {
   CodecPtr soundDecoder_;
   FramePtr frame_;
 
-  int64_t offset_ = 0;            // AV_TIME_BASE units, for discontinuities
-  std::vector<int64_t> lastDts_;  // per stream, AV_TIME_BASE units
-
-  // Picture timeline, in the picture stream's time base.
-  int64_t start_ = AV_NOPTS_VALUE;  // the first picture's timestamp: time 0
-  int64_t lastPicture_ = AV_NOPTS_VALUE;
-  int64_t lastDuration_ = 0;
-  int64_t nominalDuration_ = 0;
-  int64_t pictureEnd_ = 0;  // relative to start_
-  int64_t packetEnd_ = AV_NOPTS_VALUE;
+  std::optional<Timeline> timeline_;
   double reached_ = 0;  // seconds, the end of the last picture or sound read
   int decodeErrors_ = 0;
   int64_t picturesDelivered_ = 0;

@@ -2,12 +2,13 @@
 // One input file, read from start to end: demuxed, decoded on several threads and filtered
 // into the output's pictures and sound.
 //
-// Timing: the input's first picture is time 0. Pictures reach the output rate as FFmpeg's
-// fps filter does (by their timestamps, so variable-rate clips and AVIs with empty "null"
-// frames keep their length), up to the end of the last picture. Sound is placed by its
-// own timestamps on the same clock: sound that starts before the picture is cut, sound
-// that starts later is preceded by silence, and gaps are filled. Making the sound exactly
-// as long as the pictures is the output's job (it knows the joined total).
+// Timing (Timeline): time 0 is the input's earliest kept picture or sound. Pictures reach
+// the output rate as FFmpeg's fps filter does (by their timestamps, so variable-rate clips
+// and AVIs with empty "null" frames keep their length), up to the end of the last picture;
+// during sound before the first picture that picture is held. Sound is placed by its own
+// timestamps on the same clock: sound that starts later than the picture is preceded by
+// silence, and gaps are filled. Making the sound exactly as long as the pictures is the
+// output's job (it knows the joined total).
 #include <functional>
 #include <string>
 
@@ -53,7 +54,7 @@ class Source {
 
   // Reads the whole input and hands every output picture (YUV 4:2:0 of the target's size,
   // one per frame at the target's rate) and every piece of sound (the target's rate,
-  // channels and sample format, starting at the first picture's time) to `deliver`, in
+  // channels and sample format, starting at time 0) to `deliver`, in
   // the order they come. Throws Failure naming the file.
   using Deliver = std::function<void(MediaKind, FramePtr)>;
   void Run(const PictureTarget& picture, const SoundTarget& sound, const Deliver& deliver);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 namespace vuvide::encoder {
 
@@ -83,13 +84,20 @@ void VideoLanes::Work(size_t index) {
       }
       if (!lane.codec) lane.codec = open_();
       if (job.picture && lanes_.size() > 1) {
-        lane.stamps.emplace_back(job.picture->pts, job.chunk);
+        lane.stamps.push_back({lane.count, job.picture->pts, job.chunk});
         job.picture->pts = lane.count++;
       }
       const int error = avcodec_send_frame(lane.codec.get(), job.picture.get());
       if (error < 0) throw std::runtime_error(LibraryReason(error));
       Receive(lane, job.chunk);
-      if (job.kind == Job::Kind::Flush) EndChunk(job.chunk);
+      if (job.kind == Job::Kind::Flush) {
+        // The encoder has given everything: a picture still waiting never gets its packet.
+        if (!lane.stamps.empty())
+          throw std::runtime_error("the encoder gave no packet for " +
+                                   std::to_string(lane.stamps.size()) +
+                                   " pictures, so their chunk cannot be completed");
+        EndChunk(job.chunk);
+      }
     }
   } catch (...) {
     std::lock_guard lock(lock_);
@@ -108,9 +116,15 @@ void VideoLanes::Receive(Lane& lane, int64_t chunk) {
     if (lanes_.size() > 1) {
       // No B-frames: packets come out in picture order, one per picture.
       if (lane.stamps.empty())
-        throw std::logic_error("a video lane gave more packets than pictures");
-      packet->pts = packet->dts = lane.stamps.front().first;
-      into = lane.stamps.front().second;
+        throw std::runtime_error("the encoder gave more packets than pictures");
+      const Lane::Stamp stamp = lane.stamps.front();
+      // A packet that belongs to a later picture: the encoder skipped one.
+      if (packet->pts != AV_NOPTS_VALUE && packet->pts != stamp.sent)
+        throw std::runtime_error("the encoder gave no packet for a picture at " +
+                                 std::to_string(stamp.place) +
+                                 ", so its chunk cannot be completed");
+      packet->pts = packet->dts = stamp.place;
+      into = stamp.chunk;
       lane.stamps.pop_front();
     }
     std::lock_guard lock(lock_);

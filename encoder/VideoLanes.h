@@ -7,6 +7,10 @@
 // back until later pictures or the end push them out), so a chunk is complete once every
 // picture's packet is back; the packets are handed on in picture order.
 //
+// An encoder that gives no packet for a picture (one that skips pictures it finds
+// unchanged) cannot be cut into lanes: its chunk would never be complete. That fails the
+// run with a reason instead of waiting for the packet.
+//
 // Encoders with B-frames keep one lane (fed from its own thread, with libavcodec's slice
 // threads), as their packets come out late and reordered.
 #include <condition_variable>
@@ -15,7 +19,6 @@
 #include <functional>
 #include <mutex>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "encoder/Libav.h"
@@ -58,7 +61,12 @@ class VideoLanes {
     CodecPtr codec;
     // With several lanes an encoder sees its pictures one after another (its rate
     // control counts time by timestamps): these are their places in the output.
-    std::deque<std::pair<int64_t, int64_t>> stamps;  // place, chunk
+    struct Stamp {
+      int64_t sent;   // the pts the lane's encoder got
+      int64_t place;  // the pts in the output
+      int64_t chunk;
+    };
+    std::deque<Stamp> stamps;
     int64_t count = 0;
   };
   struct Chunk {

@@ -15,9 +15,12 @@
 #include "core/PartialOutput.h"
 #include "core/PathRoutines.h"
 #include "engine/CommandLine.h"
+#include "engine/InputChecks.h"
 #include "engine/JobCommands.h"
+#include "engine/OutputPlacing.h"
 #include "engine/OutputSafety.h"
 #include "engine/Progress.h"
+#include "tasks/SkippedFiles.h"
 #include "tasks/TimeText.h"
 
 namespace vuvide {
@@ -27,6 +30,9 @@ namespace {
 // The output kept to find the encoder's reason when a run fails.
 constexpr std::size_t kReasonTail = 8192;
 constexpr std::size_t kReasonLength = 400;
+// A conversion that goes this far past its input's length is taken as runaway.
+constexpr double kRunawayFactor = 2.0;
+constexpr double kRunawaySeconds = 60.0;
 
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
@@ -79,12 +85,19 @@ bool NonEmptyFile(const std::string& path) {
 // Why a run that was started failed, in words: the encoder's own reason when it gave
 // one and ended by itself.
 std::string FailureReason(const RunEnd& end) {
+  if (!end.stopReason.empty()) return end.stopReason;
   if (WIFSIGNALED(end.waitStatus))
     return "the encoder program was " + DescribeWaitStatus(end.waitStatus);
   std::string reason = end.reason;
   if (reason.size() > kReasonLength) reason = reason.substr(0, kReasonLength) + "...";
   if (!reason.empty()) return reason;
   return "the encoder program ended with " + DescribeWaitStatus(end.waitStatus);
+}
+
+std::string TimeSeconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", seconds);
+  return text;
 }
 
 std::string Quoted(const std::string& path) {
@@ -183,7 +196,18 @@ RunEnd Job::RunEncoder(const std::string& commandLine, const ProgressStep& step)
   bool ended = false;
   QEventLoop loop;
   // The loop is the connections' context: they go with it when the run is over.
+  // The watchdog: a run that writes nothing (no figure, no line) for the plan's limit is
+  // hung, on an input that never ends or a file that never answers, and is ended.
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  watchdog.setInterval(plan_.silenceLimitMs);
+  connect(&watchdog, &QTimer::timeout, &loop, [&] {
+    AbortEncoder("the encoder program wrote nothing for " +
+                 TimeSeconds(plan_.silenceLimitMs / 1000.0) + " and was stopped");
+  });
+  abortReason_.clear();
   connect(&runner_, &EncoderRunner::output, &loop, [&](const QByteArray& bytes) {
+    watchdog.start();
     const std::string_view chunk(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     log_.Output(chunk);
     tail.append(chunk);
@@ -207,13 +231,21 @@ RunEnd Job::RunEncoder(const std::string& commandLine, const ProgressStep& step)
     return end;
   }
   end.started = true;
+  watchdog.start();
   if (!ended) loop.exec();
   end.reason = LastReasonLine(tail);
+  end.stopReason = abortReason_;
+  if (!abortReason_.empty()) log_.Note("The run was ended: " + abortReason_);
   log_.RunEnded(DescribeWaitStatus(end.waitStatus));
   return end;
 }
 
 void Job::TerminateEncoder() {
+  runner_.Terminate();
+}
+
+void Job::AbortEncoder(const std::string& reason) {
+  if (abortReason_.empty()) abortReason_ = reason;
   runner_.Terminate();
 }
 
@@ -250,6 +282,47 @@ JobMessage Job::CannotStartMessage(const std::string& error) const {
                      Quoted(encoderPath_) + " cannot be started: " + error + ".");
   message.kind = JobMessage::Kind::CannotStart;
   return message;
+}
+
+bool Job::CheckInputsAtStart() {
+  for (std::size_t row = 0; row < plan_.inputs.size(); ++row) {
+    JobInput& input = plan_.inputs[row];
+    const double added = input.lengthSeconds;
+    const std::string problem = InputProblemAtStart(input, plan_.probeLength);
+    if (input.lengthSeconds != added)
+      log_.Note("Input " + std::to_string(row) + " changed since it was added; probed again: " +
+                std::to_string(input.lengthSeconds) + " s");
+    if (problem.empty()) continue;
+    SetRowStatus(static_cast<int>(row), "Failed");
+    const std::string text = "The input " + Quoted(input.path) + " " + problem;
+    EndJob(FailureMessage(text), jsStopped, "failed: " + text);
+    return false;
+  }
+  return true;
+}
+
+std::string Job::PlaceKeptJoin(const RunEnd& end, bool sameFileAsAtStart, std::string& problem) {
+  const std::string kept = encoder::KeptOutputOf(end.reason);
+  if (!end.started || !WIFEXITED(end.waitStatus) ||
+      WEXITSTATUS(end.waitStatus) != encoder::kExitNameTaken || kept.empty() ||
+      ExtractFilePath(kept) != ExtractFilePath(outputName_) || !FileExists(kept))
+    return {};
+  // The file there now is the one the user agreed to replace at Start (overwrite, or
+  // "Ask me." answered Yes), or one that came while the job ran: that one is replaced
+  // only when the user says so now; otherwise both are kept.
+  bool replace = sameFileAsAtStart && !plan_.renameExisting;
+  if (!sameFileAsAtStart && !plan_.renameExisting && plan_.askReplaceAppeared)
+    replace = plan_.askReplaceAppeared(outputName_);
+  const PlacedOutput placed =
+      PlaceKeptOutput(kept, outputName_, plan_.output, plan_.outputExtension, replace);
+  problem = placed.problem;
+  if (placed.path.empty()) {
+    DeleteIfExists(kept);
+    return {};
+  }
+  log_.Note("A file named " + Quoted(outputName_) + " appeared while the joining ran; the " +
+            "joined file is " + Quoted(placed.path) + (replace ? ", replacing it." : "."));
+  return placed.path;
 }
 
 void Job::SetRowStatus(int row, const char* status) {
@@ -292,7 +365,6 @@ void Job::RunConversionPass() {
   timerTime_->start();
 
   const int rows = static_cast<int>(plan_.inputs.size());
-  for (const JobInput& input : plan_.inputs) total += PlayTime(input);
 
   std::string problem;
   std::string tempFolder = PrepareTempFolder(plan_.tempDir, plan_.fallbackTempFolder, problem);
@@ -311,6 +383,11 @@ void Job::RunConversionPass() {
     return;
   }
 
+  // Every input is still a plain file that can be read, and one changed since it was
+  // added has been probed again, before the first run.
+  if (!CheckInputsAtStart()) return;
+  for (const JobInput& input : plan_.inputs) total += PlayTime(input);
+
   for (int row = 0; row < rows; ++row) {
     QCoreApplication::processEvents();
     double position = 0;
@@ -325,13 +402,16 @@ void Job::RunConversionPass() {
       if (const auto value = ParseFigure(figure)) position = *value;
       ShowProgress(Percentage(position, playTime),
                    ConversionTotalPercentage(done, position, total));
+      // A damaged file can decode without end; its intermediate is bounded by its length.
+      if (playTime > 0 && position > playTime * kRunawayFactor + kRunawaySeconds)
+        AbortEncoder("the file goes on past its length of " + TimeSeconds(playTime) + " (at " +
+                     TimeSeconds(position) + "), so it is damaged");
     };
 
-    // An input that went away (or cannot be read) since it was added is told as such,
-    // before its run, whatever the encoder would have said about it.
-    if (state_ != jsStopped && ::access(input.path.c_str(), R_OK) != 0) {
-      const std::string reason =
-          std::string("the file cannot be read (") + std::strerror(errno) + ")";
+    // An input that went away (or cannot be read, or is no plain file any more) since it
+    // was added is told as such, before its run, whatever the encoder would have said.
+    if (state_ != jsStopped && !CannotAddReason(input.path).empty()) {
+      const std::string reason = "the file " + CannotAddReason(input.path);
       SetRowStatus(row, "Failed");
       EndJob(FailureMessage("The conversion of " + Quoted(input.path) + " has failed: " + reason),
              jsStopped, "failed: the conversion of " + Quoted(input.path) + ": " + reason);
@@ -364,6 +444,8 @@ void Job::RunConversionPass() {
       reason = FailureReason(end);
     else if (!NonEmptyFile(intermediate))
       reason = "the encoder program wrote no file " + Quoted(intermediate);
+    else if (const auto written = WrittenSeconds(end.reason))
+      reason = ShortfallProblem(playTime, *written);
     if (!reason.empty()) {
       SetRowStatus(row, "Failed");
       EndJob(FailureMessage("The conversion of " + Quoted(input.path) + " has failed: " + reason),
@@ -415,11 +497,30 @@ void Job::RunJoiningPass(const std::string& options) {
   };
 
   const std::string partial = encoder::PartialOutputPath(output);
-  const FileMark before = MarkOf(output);
+  FileMark before = MarkOf(output);
   const FileMark partialBefore = MarkOf(partial);
   // A Stop during the row loop above ends the job before the run starts.
   RunEnd end;
   if (state_ != jsStopped) end = RunEncoder(line, step);
+  // The encoder never replaces a file: when the output's name was taken while it ran, it
+  // kept the joined file aside, and the job puts it in place as the user's choice says.
+  std::string placingProblem;
+  std::string appearedNote;
+  const std::string asked = output;
+  const bool sameAsStart = before.exists && !Written(before, MarkOf(output));
+  if (const std::string placed = PlaceKeptJoin(end, sameAsStart, placingProblem); !placed.empty()) {
+    if (placed != output) {
+      before = FileMark{};
+      appearedNote = "\n\nA file named " + Quoted(asked) +
+                     " appeared while the joining ran. It is kept, and the joined video is " +
+                     Quoted(placed) + ".";
+    }
+    output = placed;
+    outputName_ = placed;
+    end.waitStatus = 0;
+  } else if (!placingProblem.empty()) {
+    end.stopReason = placingProblem;
+  }
   // A join that did not finish leaves no file of its own behind: not the unfinished file
   // a killed encoder leaves under its partial name, and not a file it made under the
   // output's name where there was none. A file that was there before the join belongs to
@@ -491,8 +592,10 @@ void Job::RunJoiningPass(const std::string& options) {
     emit closeRequested();
     return;
   }
-  emit told(
-      {JobMessage::Kind::Information, "The joining is completed successfully.", "Complete", {}});
+  emit told({JobMessage::Kind::Information,
+             "The joining is completed successfully." + Q(appearedNote),
+             "Complete",
+             {}});
   if (plan_.openFolder) emit openFolderRequested(Q(ExtractFilePath(plan_.output)));
   state_ = jsIdle;
   emit viewChanged(false);

@@ -54,6 +54,8 @@ struct RunEnd {
   std::string startError;  // why it could not be started
   int waitStatus = -1;     // as waitpid gives it
   std::string reason;      // the encoder's last line that is no progress line
+  int silentMs = 0;        // ended by the watchdog after writing nothing for this long
+  std::string stopReason;  // why the job ended the run itself (the watchdog, a bound)
   bool Succeeded() const;
 };
 
@@ -83,6 +85,8 @@ class Job : public QObject {
   RunEnd RunEncoder(const std::string& commandLine, const ProgressStep& step);
   // Kills the encoder of the running run; nothing once it has ended.
   void TerminateEncoder();
+  // Ends the running run as a failure with this reason (a run past its bounds).
+  void AbortEncoder(const std::string& reason);
   const std::string& PositionText() const { return positionText_; }
 
   // ---- bars and clock ----
@@ -117,6 +121,12 @@ class Job : public QObject {
   void SetRowStatus(int row, const char* status);
   void ReportEnd(JobOutcome::Result result, const QString& detail = {});
   void RemoveJobFiles();
+  // Checks every input before the first run; false when the job has ended on one.
+  bool CheckInputsAtStart();
+  // The join's file when the encoder kept it aside because the output's name was taken
+  // during the run: put in place as the plan says; the name it has now, or empty with the
+  // reason in problem.
+  std::string PlaceKeptJoin(const RunEnd& end, bool sameFileAsAtStart, std::string& problem);
   // A failure told with the path of the job's log (when there is one).
   JobMessage FailureMessage(const std::string& text) const;
   JobMessage CannotStartMessage(const std::string& error) const;
@@ -129,6 +139,7 @@ class Job : public QObject {
   JobFolder jobFolder_;     // the job's own folder inside the temp folder
   std::string outputName_;  // where the join writes: the output, or its new name
   std::string positionText_;
+  std::string abortReason_;  // set by AbortEncoder for the running run
   int state_ = jsIdle;
   bool inProgress_ = false;
   int currentBar_ = 0;

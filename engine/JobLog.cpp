@@ -120,12 +120,36 @@ void JobLog::RunStarted(const std::string& program, const std::string& commandLi
 
 void JobLog::Output(std::string_view bytes) {
   if (!IsOpen() || bytes.empty()) return;
+  const std::size_t room = outputWritten_ < kOutputHead ? kOutputHead - outputWritten_ : 0;
+  if (tail_.empty() && leftOut_ == 0 && bytes.size() <= room) {
+    WriteOutput(bytes);
+    return;
+  }
+  tail_.append(bytes);
+  if (tail_.size() > kOutputTail) {
+    leftOut_ += tail_.size() - kOutputTail;
+    tail_.erase(0, tail_.size() - kOutputTail);
+  }
+}
+
+void JobLog::WriteOutput(std::string_view bytes) {
+  if (bytes.empty()) return;
   out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  outputWritten_ += bytes.size();
   lineOpen_ = bytes.back() != '\n';
+}
+
+void JobLog::FlushTail() {
+  if (leftOut_ > 0)
+    Note("[... " + std::to_string(leftOut_) + " bytes of the encoder's output left out ...]");
+  WriteOutput(tail_);
+  tail_.clear();
+  leftOut_ = 0;
 }
 
 void JobLog::RunEnded(const std::string& status) {
   if (!IsOpen()) return;
+  FlushTail();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart_).count();
   char duration[32];

@@ -1,7 +1,10 @@
 #pragma once
 // The log of one job: a plain text file in the user's log folder with the time, every
-// command line exactly as it was run, the encoder's whole output, each run's exit status
-// and duration, and the result. Only the newest logs are kept.
+// command line exactly as it was run, the encoder's output, each run's exit status and
+// duration, and the result. Only the newest logs are kept. A log stays bounded: past
+// kOutputHead bytes of encoder output in a job, each run keeps only its last kOutputTail
+// bytes, after a line that says how much was left out (a damaged input can make an
+// encoder write without end).
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -13,6 +16,8 @@ class JobLog {
  public:
   // Logs kept in the folder, the new one included.
   static constexpr int kKeptLogs = 20;
+  static constexpr std::size_t kOutputHead = 4u << 20;
+  static constexpr std::size_t kOutputTail = 512u << 10;
 
   // Starts a new log in folder (made when missing) and removes the oldest logs beyond
   // kKeptLogs. False when no log can be written there; the job goes on without one.
@@ -36,7 +41,13 @@ class JobLog {
   std::ofstream out_;
   std::string path_;
   int runs_ = 0;
-  bool lineOpen_ = false;  // the output so far does not end in a line end
+  void WriteOutput(std::string_view bytes);
+  void FlushTail();
+
+  bool lineOpen_ = false;          // the output so far does not end in a line end
+  std::size_t outputWritten_ = 0;  // the job's encoder output written so far
+  std::string tail_;               // the running run's last output, past the head
+  std::size_t leftOut_ = 0;        // the running run's output that is not kept
   std::chrono::steady_clock::time_point runStart_;
 };
 

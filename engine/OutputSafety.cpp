@@ -40,7 +40,7 @@ bool InJobFolder(const std::string& path, const std::string& tempFolder) {
   const fs::path temp = Canonical(tempFolder);
   fs::path folder = Canonical(path).parent_path();
   for (; folder.has_relative_path(); folder = folder.parent_path())
-    if (folder.parent_path() == temp && IsJobFolderName(folder.filename().string())) return true;
+    if (folder.parent_path() == temp && IsJobsFolderName(folder.filename().string())) return true;
   return false;
 }
 

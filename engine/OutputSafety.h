@@ -1,7 +1,7 @@
 #pragma once
 // What keeps a job's output away from the user's other files: the output is never one
 // of the inputs and never lies in a folder of intermediates, the encoder's unfinished
-// file is known by name (encoder/PartialOutput.h) so that a killed run's leftover can
+// file is known by name (core/PartialOutput.h) so that a killed run's leftover can
 // go, and the rename choice only ever takes a free name.
 #include <string>
 #include <vector>
@@ -13,9 +13,8 @@ namespace vuvide {
 // in its folders resolved, "." and ".." removed).
 bool SameFile(const std::string& a, const std::string& b);
 
-// True when path lies inside a job's folder of intermediates: a folder named like the
-// ones JobFolder makes, directly inside tempFolder (compared canonically). Such a
-// folder goes with everything in it when its job ends.
+// True when path lies inside the folder of job folders that JobFolder keeps directly
+// inside tempFolder (compared canonically), where intermediates come and go.
 bool InJobFolder(const std::string& path, const std::string& tempFolder);
 
 // Why the job must not write output: it is the same file as one of the inputs (the

@@ -335,6 +335,7 @@ OutputSelection TopSettingForm::Selection() const {
 std::string TopSettingForm::CheckForJob(const std::string& profilePath) const {
   if (ProfileFile.empty() || !FileExists(profilePath))
     return "No output profile is loaded. Please choose a profile.";
+  if (std::string problem = ProfileSettingsProblem(profilePath); !problem.empty()) return problem;
   const std::string frameSize = GetFrameSize(profilePath);
   const auto colon = frameSize.find(':');
   const auto positive = [](const std::string& text) {

@@ -78,17 +78,44 @@ ChooserState ReadSetting(const IniSnapshot& ini, const std::string& path, Settin
   return state;
 }
 
+// An output type names the output's extension: letters and digits only, so that no
+// profile can put a separator or ".." into the output's name.
+bool IsTypeText(const std::string& type) {
+  if (type.empty() || type.size() > kMaxTypeLength) return false;
+  for (const char c : type)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
 }  // namespace
 
 ProfileContents ReadProfile(const std::string& path) {
   CheckProfileFile(path);
   const IniSnapshot ini(path);
   ProfileContents contents;
-  contents.extension = "." + ini.ReadString("Main", "Type", "avi");
+  const std::string type = ini.ReadString("Main", "Type", "avi");
+  if (!IsTypeText(type))
+    NoProfile(path, "its type \"" + type +
+                        "\" is no file extension (letters and digits only, at most " +
+                        std::to_string(kMaxTypeLength) + ")");
+  contents.extension = "." + type;
   for (const SettingInfo& info : Settings())
     contents.settings[static_cast<std::size_t>(info.setting)] =
         ReadSetting(ini, path, info.setting);
   return contents;
+}
+
+std::string ProfileSettingsProblem(const std::string& path) {
+  const IniSnapshot ini(path);
+  // A copy profile joins without encoding: it has no settings to give.
+  if (ini.ReadInteger("Main", "Copy", 0) == 1) return {};
+  for (const Setting setting : {Setting::VideoCodec, Setting::AudioCodec}) {
+    const std::string section = InfoOf(setting).section;
+    if (ini.ReadInteger(section, "Items", 0) <= 0)
+      return "The profile " + path + " has no video and sound settings (its section \"" + section +
+             "\" lists no choices). Please choose another profile.";
+  }
+  return {};
 }
 
 std::string ReadSettingDescription(const std::string& profilePath, Setting setting) {

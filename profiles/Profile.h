@@ -82,9 +82,18 @@ inline constexpr std::uintmax_t kMaxProfileBytes = 1u << 20;
 inline constexpr int kMaxProfileChoices = 1000;
 
 // Reads the whole profile at path. A file that is too large, holds zero bytes (not a
-// text file) or gives a setting more than kMaxProfileChoices choices throws Failure
+// text file), gives a type that is not letters and digits only (a type such as
+// "/../../evil.avi" would write elsewhere) or gives a setting more than
+// kMaxProfileChoices choices throws Failure
 // with a message naming the file and the fault; nothing is half read then.
 ProfileContents ReadProfile(const std::string& path);
+
+// The longest output type (the extension without its point) a profile may give.
+inline constexpr std::size_t kMaxTypeLength = 16;
+
+// Why the profile at path cannot make an output: it lists no video codec or no sound
+// codec choices (a copy profile, "[Main] Copy=1", needs none). Empty when it can.
+std::string ProfileSettingsProblem(const std::string& path);
 
 // The "Description" line of the setting's section; empty when missing.
 std::string ReadSettingDescription(const std::string& profilePath, Setting setting);

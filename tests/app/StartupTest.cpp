@@ -97,7 +97,7 @@ TEST_F(StartupTest, VersionAndStoredValuesComeFromThePreferences) {
 
 TEST_F(StartupTest, FactoryPreferencesStartWithTheFirstShippedProfile) {
   app.copyShippedProfiles();
-  std::filesystem::copy_file(SourceDir() + "/app/Preferences.ini", app.preferences());
+  std::filesystem::copy_file(FactoryPreferences(), app.preferences());
   Start();
   EXPECT_EQ(main().windowTitle(), "Kestova VID Uzaru Vuvide V1.5");
   EXPECT_EQ(ui().cmbProfile->currentIndex(), 0);

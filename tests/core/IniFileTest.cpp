@@ -1,5 +1,6 @@
 // Preferences files: private-profile semantics of reads and writes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -160,6 +161,17 @@ TEST_F(IniFileTest, AWriteThatFailsNamesTheFile) {
     EXPECT_EQ(std::string(failure.what()), "Unable to write to " + blocked);
   }
   EXPECT_THROW(WriteIniString(dir.path() + "no/such/folder/x.ini", "Main", "K", "v"), Failure);
+}
+
+// A pipe in the file's place (Preferences.ini made a FIFO) is read as no file, at once, and
+// is neither written nor replaced.
+TEST_F(IniFileTest, APipeInTheFilesPlaceIsNoFile) {
+  const std::string pipe = dir.path() + "Preferences.ini";
+  std::filesystem::remove(pipe);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(ReadIniString(pipe, "Main", "Output File", "default"), "default");
+  EXPECT_THROW(WriteIniString(pipe, "Main", "Profile", "1"), Failure);
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 TEST_F(IniFileTest, MissingFileIsCreatedByTheFirstWrite) {

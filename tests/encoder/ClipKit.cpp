@@ -112,7 +112,7 @@ const std::vector<ClipKind>& ClipKinds() {
     ClipKind& turns = add("turns interlaced", "turns-interlaced.mpg");
     turns.interlaced = true;
     turns.flashAt = 1.3;  // in the interlaced part
-    add("sound starts early", "early.mkv");
+    add("sound starts early", "early.mkv").soundLead = 0.5;
     add("sound starts late", "late.mkv");
     add("full range", "fullrange.avi");
     add("5.1 sound", "surround.mkv").surround = true;
@@ -243,6 +243,21 @@ std::vector<std::string> ConversionArgs(const std::string& input, const std::str
 std::vector<std::string> JoinArgs(const std::vector<std::string>& inputs, const std::string& output,
                                   const std::string& options) {
   return SplitCommandLine(JoiningCommandLine(inputs, output, options));
+}
+
+double SoundLead(const std::string& file) {
+  const auto first = [&file](const char* stream) {
+    std::istringstream lines(RunCommand("ffprobe -v error -select_streams " + std::string(stream) +
+                                        " -show_entries frame=best_effort_timestamp_time "
+                                        "-read_intervals %+#1 -of csv=p=0 " +
+                                        ShellQuote(file)));
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty() && line.compare(0, 3, "N/A") != 0 && line[0] != ',')
+        return std::atof(line.c_str());
+    return 1e9;
+  };
+  const double sound = first("a");
+  return sound < 1e9 ? std::max(0.0, first("v") - sound) : 0.0;
 }
 
 double PictureLength(const std::string& file) {

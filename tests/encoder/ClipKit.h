@@ -22,7 +22,10 @@ struct ClipKind {
   std::string file;      // file name, whose extension picks the container
   double seconds = 2.0;  // the picture's length
   double flashAt = 1.0;  // seconds after the first picture
-  bool sound = true;     // whether the clip has sound
+  // Sound before the first picture (seconds): the output keeps it, holding the first
+  // picture.
+  double soundLead = 0;
+  bool sound = true;  // whether the clip has sound
   bool interlaced = false;
   bool surround = false;   // 5.1 sound, the beep in the centre channel only
   double shape = 4.0 / 3;  // the picture's shown width to height
@@ -103,6 +106,9 @@ OutputAnalysis Analyse(const std::string& file, const std::vector<double>& pictu
 
 // How long the picture of a clip lasts: from its first picture to the end of its last.
 double PictureLength(const std::string& file);
+// How long the sound starts before the first picture, as ffmpeg decodes them; 0 when it
+// does not (or there is none).
+double SoundLead(const std::string& file);
 
 // Single measurements, each an Analyse of its own: a test that judges several things of
 // one file calls Analyse once instead.

@@ -42,6 +42,7 @@ class EncoderEndToEnd : public ::testing::Test {
     for (size_t i = 0; i < ClipKinds().size(); ++i) {
       const std::string clip = MakeKindClip(dir_, ClipKinds()[i]);
       lengths_.push_back(PictureLength(clip));
+      leads_.push_back(SoundLead(clip));
       const std::string temp = dir_ + "temp/" + std::to_string(i) + ".avi";
       std::string log;
       conversions_.push_back(RunAsapi(ConversionArgs(clip, temp, "320:240"), &log));
@@ -60,8 +61,11 @@ class EncoderEndToEnd : public ::testing::Test {
     return output;
   }
 
-  // Each clip lasts as long in the output as its picture did, to the output's frame.
-  static double Length(size_t i) { return std::round(lengths_[i] * 30) / 30; }
+  // Each clip lasts as long in the output as its picture and the sound before it did, to
+  // the output's frame.
+  static double Length(size_t i) { return std::round((lengths_[i] + leads_[i]) * 30) / 30; }
+  // Where a clip's flash lies after the clip's start in the output.
+  static double FlashAt(size_t i) { return leads_[i] + ClipKinds()[i].flashAt; }
   // Half a second into each clip of a join of all of them: where their pictures are judged.
   static std::vector<double> IntoEveryClip() {
     std::vector<double> times;
@@ -81,6 +85,7 @@ class EncoderEndToEnd : public ::testing::Test {
   static std::vector<std::string> logs_;
   static std::vector<std::string> intermediates_;
   static std::vector<double> lengths_;
+  static std::vector<double> leads_;
 };
 
 std::string EncoderEndToEnd::dir_;
@@ -88,6 +93,7 @@ std::vector<int> EncoderEndToEnd::conversions_;
 std::vector<std::string> EncoderEndToEnd::logs_;
 std::vector<std::string> EncoderEndToEnd::intermediates_;
 std::vector<double> EncoderEndToEnd::lengths_;
+std::vector<double> EncoderEndToEnd::leads_;
 
 const char* kMp4Options =
     "-ovc lavc -lavcopts vcodec=mpeg4:vbitrate=1500:mbd=2:autoaspect -oac lavc -lavcopts "
@@ -110,8 +116,12 @@ TEST_F(EncoderEndToEnd, EveryKindOfInputKeepsTimingShapeAndOrientation) {
   for (size_t i = 0; i < ClipKinds().size(); ++i) {
     const ClipKind& kind = ClipKinds()[i];
     SCOPED_TRACE(kind.name);
+    // The clip made to start its sound early does, and keeps that sound.
+    if (kind.soundLead > 0) {
+      EXPECT_NEAR(leads_[i], kind.soundLead, 0.01) << "the clip's own lead";
+    }
     // In its place and as long as it was: the flash comes where it should.
-    EXPECT_NEAR(flashes[i], start + kind.flashAt, kFrame + 0.001);
+    EXPECT_NEAR(flashes[i], start + FlashAt(i), kFrame + 0.001);
     if (kind.sound) {
       ASSERT_LT(beep, beeps.size());
       EXPECT_NEAR(beeps[beep] - flashes[i], 0.0, 0.040) << "sound against picture";
@@ -126,7 +136,7 @@ TEST_F(EncoderEndToEnd, EveryKindOfInputKeepsTimingShapeAndOrientation) {
     if (kind.interlaced) {
       EXPECT_LT(analysis.InterlacedShare(start, start + Length(i)), 0.25) << "combing left";
     }
-    const double level = analysis.BeepLevel(start + kind.flashAt - 0.1, start + kind.flashAt + 0.3);
+    const double level = analysis.BeepLevel(start + FlashAt(i) - 0.1, start + FlashAt(i) + 0.3);
     if (kind.name == "plain") stereoLevel = level;
     if (kind.surround) {
       EXPECT_NEAR(level, stereoLevel - 3, 1.5) << "5.1 downmix level";

@@ -95,8 +95,9 @@ TEST_F(EncoderProcess, WorksAsTheJoinerReadsIt) {
   std::string log;
   ASSERT_EQ(RunAsapi(ConversionArgs(clip_, output, "320:240"), &log), 0) << log;
   EXPECT_EQ(OutFolder(), std::vector<std::string>{"0.avi"});
-  EXPECT_EQ(DecodeErrors(output), "");
-  EXPECT_NEAR(Duration(output), 2.0, 0.05);
+  const OutputAnalysis analysis = Analyse(output);
+  EXPECT_EQ(analysis.decodeErrors, "");
+  EXPECT_NEAR(analysis.probe.duration, 2.0, 0.05);
 
   // A status line per picture, in MEncoder's form, each ending in a carriage return; the
   // figure is the seconds of the input done, up to its whole length.

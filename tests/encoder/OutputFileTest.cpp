@@ -1,5 +1,5 @@
-// The output's file: nothing under the output's name until the run is complete, an existing
-// output replaced in one step, and no partial file left by a failure or a stop.
+// The output's file: nothing under the output's name until the run is complete, never in
+// place of another file, and no partial file left by a failure or a stop.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -42,10 +42,14 @@ class OutputFileTest : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST(PartialOutputPath, LiesBesideTheOutputHidden) {
-  EXPECT_EQ(PartialOutputPath("/v/out put/joined.mp4"), "/v/out put/.joined.mp4.part");
-  EXPECT_EQ(PartialOutputPath("/joined.mp4"), "/.joined.mp4.part");
-  EXPECT_EQ(PartialOutputPath("joined.mp4"), ".joined.mp4.part");
+TEST(PartialOutputPath, IsAShortHiddenNameBesideTheOutput) {
+  const std::string partial = PartialOutputPath("/v/out put/joined.mp4");
+  EXPECT_EQ(partial.rfind("/v/out put/.asapi-", 0), 0u) << partial;
+  EXPECT_TRUE(IsPartialOutputName(partial.substr(partial.rfind('/') + 1))) << partial;
+  EXPECT_EQ(PartialOutputPath("joined.mp4"), PartialOutputPath("joined.mp4"));
+  EXPECT_NE(PartialOutputPath("joined.mp4"), PartialOutputPath("joined.avi"));
+  // As long whatever the output's name: a name at the file system's limit has one too.
+  EXPECT_EQ(PartialOutputPath(std::string(255, 'n')).size(), PartialOutputPath("a").size());
 }
 
 // Whether the folder's file system makes unnamed files (overlayfs before Linux 6.6 and
@@ -57,20 +61,43 @@ bool MakesUnnamedFiles(const fs::path& folder) {
   return true;
 }
 
-TEST_F(OutputFileTest, HasNoNameUntilCommittedAndThenReplacesTheOldFile) {
-  const std::string path = (dir_ / "out.avi").string();
-  std::ofstream(path) << "old";
-  if (!MakesUnnamedFiles(dir_)) GTEST_SKIP() << "the temp folder's file system has no O_TMPFILE";
-  {
-    OutputFile file(path);
-    EXPECT_FALSE(file.named());
-    Write(file, "new");
-    EXPECT_EQ(Names(), std::vector<std::string>{"out.avi"});
-    EXPECT_EQ(Read("out.avi"), "old");
-    file.Commit();
+// Two runs, as of two copies of the joiner, finish the same output: the first takes the
+// name, the second keeps its file aside and says where; nothing is replaced or lost. So
+// too for a file of the user's that appeared during the run, and for a name at the file
+// system's limit.
+TEST_F(OutputFileTest, NeverPutsItsFileInPlaceOfAnother) {
+  for (const bool unnamed : {true, false}) {
+    if (unnamed && !MakesUnnamedFiles(dir_)) continue;
+    for (const std::string& name : {std::string("out.avi"), std::string(251, 'n') + ".avi"}) {
+      SCOPED_TRACE(std::to_string(unnamed) + " " + std::to_string(name.size()));
+      fs::remove_all(dir_);
+      fs::create_directories(dir_);
+      const std::string path = (dir_ / name).string();
+      OutputFile second(path, unnamed);
+      Write(second, "second");
+      if (unnamed) {
+        OutputFile first(path, unnamed);
+        Write(first, "first");
+        first.Commit();
+      } else {
+        // Two runs never write one partial file: the second is refused at once.
+        EXPECT_THROW(OutputFile(path, false), Failure);
+        std::ofstream(path) << "first";
+      }
+      try {
+        second.Commit();
+        ADD_FAILURE() << "the second run replaced the first one's file";
+      } catch (const Failure& failure) {
+        EXPECT_EQ(failure.exitCode(), kExitNameTaken);
+        const std::string kept = KeptOutputOf(failure.what());
+        EXPECT_EQ(failure.what(), KeptOutputReason(path, kept));
+        EXPECT_EQ(fs::path(kept).parent_path(), dir_);
+        EXPECT_EQ(test::ReadFile(kept), "second");
+      }
+      EXPECT_EQ(Read(name), "first");
+      EXPECT_EQ(Names().size(), 2u);
+    }
   }
-  EXPECT_EQ(Names(), std::vector<std::string>{"out.avi"});
-  EXPECT_EQ(Read("out.avi"), "new");
 }
 
 TEST_F(OutputFileTest, LeavesNothingWhenNotCommitted) {
@@ -81,8 +108,9 @@ TEST_F(OutputFileTest, LeavesNothingWhenNotCommitted) {
     {
       OutputFile file(path, unnamed);
       Write(file, "partial");
-      EXPECT_EQ(Names(),
-                unnamed ? std::vector<std::string>{} : std::vector<std::string>{".out.avi.part"});
+      EXPECT_EQ(Names(), unnamed ? std::vector<std::string>{}
+                                 : std::vector<std::string>{
+                                       fs::path(PartialOutputPath(path)).filename().string()});
     }
     EXPECT_TRUE(Names().empty()) << unnamed;
   }
@@ -95,7 +123,7 @@ TEST_F(OutputFileTest, LeavesNothingWhenNotCommitted) {
 
 TEST_F(OutputFileTest, NamedPartialFileIsRenamedOnCommit) {
   const std::string path = (dir_ / "out.avi").string();
-  std::ofstream(dir_ / ".out.avi.part") << "left by a killed run";
+  std::ofstream(PartialOutputPath(path)) << "left by a killed run";
   OutputFile file(path, false);
   EXPECT_TRUE(file.named());
   Write(file, "done");
@@ -140,7 +168,8 @@ TEST_F(OutputFileTest, TerminationRemovesThePartialFile) {
     char byte = 0;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     close(ready[0]);
-    EXPECT_EQ(Names(), std::vector<std::string>{".out.avi.part"});
+    EXPECT_EQ(Names(),
+              std::vector<std::string>{fs::path(PartialOutputPath(path)).filename().string()});
     kill(child, signal);
     int status = 0;
     waitpid(child, &status, 0);

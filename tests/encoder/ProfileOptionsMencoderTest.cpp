@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "profiles/OptionBuilder.h"
 #include "profiles/Profile.h"
@@ -41,6 +44,29 @@ Mencoder RunMencoder(const std::string& input, const std::string& options) {
   Mencoder run;
   run.status = RunCommandStatus(command + " </dev/null 2>&1", &run.output);
   return run;
+}
+
+// One MEncoder run to make: which profile it checks, the options, and whether the whole line
+// (only parsed) or the video part alone (encoded) is checked.
+struct Check {
+  std::string profile;
+  std::string options;
+  bool encodes = false;
+};
+
+// Runs every check, as many at a time as there are cores: each is a process of its own.
+std::vector<Mencoder> RunAll(const std::string& input, const std::vector<Check>& checks) {
+  std::vector<Mencoder> runs(checks.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < checks.size(); i = next++)
+      runs[i] = RunMencoder(input, checks[i].options + (checks[i].encodes ? " -nosound" : ""));
+  };
+  std::vector<std::thread> workers;
+  for (unsigned n = 0; n < std::max(2u, std::thread::hardware_concurrency()); ++n)
+    workers.emplace_back(work);
+  for (auto& worker : workers) worker.join();
+  return runs;
 }
 
 // The option lines of a profile, as few as cover every choice: as loaded; with every
@@ -110,23 +136,31 @@ TEST(ProfileOptionsMencoder, EveryChoiceOfEveryShippedProfileIsAValidMencoderLin
   const std::string input = MakeClip(dir + "/tiny.avi", tiny);
 
   std::set<std::string> checked, lameSeen;
+  std::vector<Check> checks;
   for (const auto& entry : fs::directory_iterator(fs::path(SourceDir()) / "profiles" / "shipped")) {
     const std::string profile = entry.path().string();
-    SCOPED_TRACE(entry.path().filename().string());
     std::set<std::string> videoParts;
     for (const std::string& line : OptionLines(profile, lameSeen)) {
       if (!checked.insert(line).second) continue;
-      const Mencoder run = RunMencoder(input, line);
-      for (const char* refusal : {"Error parsing option", "Unknown suboption", "must be",
-                                  "Cannot find codec", "couldn't find encoder"})
-        EXPECT_EQ(run.output.find(refusal), std::string::npos) << line << "\n" << run.output;
+      checks.push_back({entry.path().filename().string(), line, false});
       videoParts.insert(VideoPart(line));
     }
     // The video options encode as they stand.
-    for (const std::string& video : videoParts) {
-      const Mencoder run = RunMencoder(input, video + " -nosound");
-      EXPECT_EQ(run.status, 0) << video << "\n" << run.output;
+    for (const std::string& video : videoParts)
+      checks.push_back({entry.path().filename().string(), video, true});
+  }
+  const std::vector<Mencoder> runs = RunAll(input, checks);
+  for (size_t i = 0; i < checks.size(); ++i) {
+    SCOPED_TRACE(checks[i].profile);
+    const Mencoder& run = runs[i];
+    if (checks[i].encodes) {
+      EXPECT_EQ(run.status, 0) << checks[i].options << "\n" << run.output;
+      continue;
     }
+    for (const char* refusal : {"Error parsing option", "Unknown suboption", "must be",
+                                "Cannot find codec", "couldn't find encoder"})
+      EXPECT_EQ(run.output.find(refusal), std::string::npos) << checks[i].options << "\n"
+                                                             << run.output;
   }
   EXPECT_FALSE(checked.empty());
   fs::remove_all(dir);

@@ -127,9 +127,15 @@ int main(int argc, char** argv) {
       std::error_code ignored;
       fs::remove(folder / rest, ignored);
     } else if (command == "output") {
-      std::ofstream(vuvide::encoder::PartialOutputPath(output), std::ios::binary)
-          << "fake encoder output\n";
-      fs::rename(vuvide::encoder::PartialOutputPath(output), output);
+      // As the encoder program does: never in place of another file.
+      const std::string partial = vuvide::encoder::PartialOutputPath(output);
+      std::ofstream(partial, std::ios::binary) << "fake encoder output\n";
+      if (vuvide::encoder::RenameNoReplace(partial, output) != 0) {
+        const std::string kept = partial + "-kept.done";
+        fs::rename(partial, kept);
+        WriteChunk("\n" + vuvide::encoder::KeptOutputReason(output, kept) + "\n");
+        return vuvide::encoder::kExitNameTaken;
+      }
     } else if (command == "partial") {
       std::ofstream(vuvide::encoder::PartialOutputPath(output), std::ios::binary)
           << "fake encoder output, cut\n";

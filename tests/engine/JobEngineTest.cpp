@@ -5,12 +5,14 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
 #include <QCoreApplication>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "core/PartialOutput.h"
 #include "engine/Job.h"
@@ -169,7 +171,7 @@ TEST_F(JobEngineTest, EveryOutcomeEndsAsItReallyWent) {
        {Finishing(), Finishing(), Finishing()},
        {"Waiting for joining", "Failed"},
        {"The conversion of \"" + b +
-        "\" has failed: the file cannot be read (No such file or directory)"},
+        "\" has failed: the file cannot be read: No such file or directory."},
        false,
        jsStopped},
       {"the encoder cannot start",
@@ -228,6 +230,8 @@ TEST_F(JobEngineTest, EveryOutcomeEndsAsItReallyWent) {
     EXPECT_EQ(seen.closes, 0);
     EXPECT_EQ(fs::exists(plan.output), c.outputLeft);
     EXPECT_FALSE(fs::exists(encoder::PartialOutputPath(plan.output)));
+    // The log keeps the head and the tail of a run's output, not all of it.
+    EXPECT_LT(fs::file_size(job.LogPath()), JobLog::kOutputHead + 2 * JobLog::kOutputTail);
     EXPECT_TRUE(TempFolderEmpty());
     EXPECT_EQ(job.State(), c.state);
     EXPECT_FALSE(job.InProgress());
@@ -255,7 +259,7 @@ TEST_F(JobEngineTest, NoInputOrExistingFileChangesWhateverBecomesOfTheJoin) {
   RunScript inPlaceKilled = killed;  // an encoder that writes straight to the name
   inPlaceKilled.writesInPlace = true;
   const std::string joined = std::string(4096, 'v');  // what a finished join writes
-  fs::create_directories(root + "temp/vuvide-Ab12Cd");
+  fs::create_directories(root + "temp/vuvide-jobs/job-Ab12Cd");
   fs::create_directory_symlink(root + "in", root + "linked");
 
   const struct {
@@ -286,7 +290,7 @@ TEST_F(JobEngineTest, NoInputOrExistingFileChangesWhateverBecomesOfTheJoin) {
        "",
        "is the same file as the input \"" + a},
       {"output in a folder of intermediates",
-       root + "temp/vuvide-Ab12Cd/joined.mp4",
+       root + "temp/vuvide-jobs/job-Ab12Cd/joined.mp4",
        false,
        {},
        {},
@@ -385,8 +389,8 @@ TEST_F(JobEngineTest, NoInputOrExistingFileChangesWhateverBecomesOfTheJoin) {
     if (!c.written.empty()) {
       EXPECT_EQ(ReadFile(root + "out/" + c.written), joined);
     }
-    EXPECT_EQ(Names(root + "temp"), std::vector<std::string>{"vuvide-Ab12Cd/"});
-    EXPECT_TRUE(fs::is_empty(root + "temp/vuvide-Ab12Cd"));
+    EXPECT_EQ(Names(root + "temp"), std::vector<std::string>{"vuvide-jobs/"});
+    EXPECT_TRUE(fs::is_empty(root + "temp/vuvide-jobs/job-Ab12Cd"));
     EXPECT_FALSE(job.InProgress());
   }
 }
@@ -419,7 +423,7 @@ TEST_F(JobEngineTest, IntermediatesLiveInTheJobsOwnFolderBesideTheUsersFiles) {
   EXPECT_EQ(seen.messages[1].text, "The joining is completed successfully.");
   // Each run wrote into a folder of the job's own inside the temp folder.
   const std::string folder = fs::path(runner.arguments.back()[2]).parent_path().string() + "/";
-  EXPECT_EQ(folder.rfind(temp + "vuvide-", 0), 0u) << folder;
+  EXPECT_EQ(folder.rfind(temp + "vuvide-jobs/job-", 0), 0u) << folder;
   EXPECT_EQ(runner.arguments.back()[0], folder + "0.avi");
   for (const auto& [path, content] : users) EXPECT_EQ(ReadFile(path), content) << path;
   EXPECT_EQ(ReadFile(temp + "2.avi"), std::string(4096, 'v'));
@@ -427,28 +431,31 @@ TEST_F(JobEngineTest, IntermediatesLiveInTheJobsOwnFolderBesideTheUsersFiles) {
 }
 
 TEST_F(JobEngineTest, FoldersOfJobsThatNeverEndedGoWhenTheNextJobStarts) {
-  const std::string temp = root + "temp/";
+  const std::string jobs = root + "temp/vuvide-jobs/";
   const auto fiveMinutesAgo = fs::file_time_type::clock::now() - std::chrono::minutes(5);
   const auto plant = [&](const std::string& name, bool old) {
-    fs::create_directories(temp + name);
-    std::ofstream(temp + name + "/0.avi") << "an intermediate";
+    fs::create_directories(jobs + name);
+    std::ofstream(jobs + name + "/.vuvide-job") << "vuvide job folder\nuser " << ::geteuid();
+    std::ofstream(jobs + name + "/0.avi") << "an intermediate";
     if (!old) return;
-    fs::last_write_time(temp + name + "/0.avi", fiveMinutesAgo);
-    fs::last_write_time(temp + name, fiveMinutesAgo);
+    fs::last_write_time(jobs + name + "/0.avi", fiveMinutesAgo);
+    fs::last_write_time(jobs + name + "/.vuvide-job", fiveMinutesAgo);
+    fs::last_write_time(jobs + name, fiveMinutesAgo);
   };
-  plant("vuvide-Crash1", true);   // its job died with the program
-  plant("vuvide-Held12", true);   // the job of another copy, still running
-  plant("vuvide-Young1", false);  // just made by a copy that has not locked it yet
-  plant("vuvide-user", true);     // the user's, named otherwise
+  plant("job-Crash1", true);   // its job died with the program
+  plant("job-Held12", true);   // the job of another copy, still running
+  plant("job-Young1", false);  // just made by a copy that has not locked it yet
+  plant("job-user", true);     // the user's, named otherwise
   // A long conversion of a copy whose lock could not be had: its file is being written.
-  plant("vuvide-Busy12", true);
-  std::ofstream(temp + "vuvide-Busy12/0.avi", std::ios::app) << " and more";
-  fs::last_write_time(temp + "vuvide-Busy12", fiveMinutesAgo);
+  plant("job-Busy12", true);
+  std::ofstream(jobs + "job-Busy12/0.avi", std::ios::app) << " and more";
+  fs::last_write_time(jobs + "job-Busy12", fiveMinutesAgo);
   fs::create_directories(root + "elsewhere");
   std::ofstream(root + "elsewhere/keep.avi") << "the user's";
-  fs::create_directory_symlink(root + "elsewhere", temp + "vuvide-Link12");
+  std::ofstream(root + "elsewhere/.vuvide-job") << "vuvide job folder\nuser " << ::geteuid();
+  fs::create_directory_symlink(root + "elsewhere", jobs + "job-Link12");
   fs::last_write_time(root + "elsewhere", fiveMinutesAgo);
-  const int held = ::open((temp + "vuvide-Held12").c_str(), O_RDONLY | O_DIRECTORY);
+  const int held = ::open((jobs + "job-Held12").c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
 
   runner.scripts = {Finishing(), Finishing(), Finishing()};
@@ -457,11 +464,10 @@ TEST_F(JobEngineTest, FoldersOfJobsThatNeverEndedGoWhenTheNextJobStarts) {
 
   ASSERT_EQ(seen.messages.size(), 1u);
   EXPECT_EQ(seen.messages[0].text, "The joining is completed successfully.");
-  EXPECT_EQ(Names(temp),
-            (std::vector<std::string>{"vuvide-Busy12/", "vuvide-Held12/", "vuvide-Link12/",
-                                      "vuvide-Young1/", "vuvide-user/"}));
+  EXPECT_EQ(Names(jobs), (std::vector<std::string>{"job-Busy12/", "job-Held12/", "job-Link12/",
+                                                   "job-Young1/", "job-user/"}));
   EXPECT_EQ(ReadFile(root + "elsewhere/keep.avi"), "the user's");
-  EXPECT_EQ(ReadFile(temp + "vuvide-Held12/0.avi"), "an intermediate");
+  EXPECT_EQ(ReadFile(jobs + "job-Held12/0.avi"), "an intermediate");
 }
 
 TEST_F(JobEngineTest, AStopThatComesAfterTheJoinHasFinishedTellsItAsDone) {
@@ -579,6 +585,206 @@ TEST_F(JobEngineTest, ATempFolderThatCannotBeWrittenIsToldBeforeAnyRun) {
   EXPECT_TRUE(seen.messages[0].text.contains(QString::fromStdString(job.LogPath())));
   EXPECT_EQ(job.State(), jsStopped);
   fs::permissions(root + "temp", fs::perms::owner_all, fs::perm_options::replace);
+}
+
+// What must never happen to the user's files, whatever else happens around a job: each
+// case sets the scene, runs one job, and names every file that must be there afterwards
+// (byte for byte), every file that must not, and the message.
+TEST_F(JobEngineTest, NothingIsLostAndNothingWaitsForEver) {
+  const std::string temp = root + "temp/";
+  const std::string jobs = temp + "vuvide-jobs/";
+  const std::string out = root + "out/joined.mp4";
+  const std::string renamed = root + "out/joined_1.mp4";
+  const std::string joined(4096, 'v');
+  const std::string theirs = "the other copy's joined video";
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+  // A job folder as the program leaves it when it dies, made some minutes ago.
+  const auto plantJobFolder = [&](const std::string& name, uid_t owner,
+                                  const std::vector<std::string>& files) {
+    const std::string folder = jobs + name + "/";
+    fs::create_directories(folder);
+    std::ofstream(folder + ".vuvide-job") << "vuvide job folder\nuser " << owner << "\n";
+    for (const std::string& file : files) std::ofstream(folder + file) << "left: " + file;
+    for (const auto& entry : fs::directory_iterator(folder)) fs::last_write_time(entry, longAgo);
+    fs::last_write_time(folder, longAgo);
+  };
+  // Another copy of the program names its result joined.mp4 while this job's join runs.
+  const auto otherCopyFinishes = [&](const std::string& output) {
+    if (output == out) std::ofstream(out) << theirs;
+  };
+  const auto cutRun = [&] {
+    RunScript run = Finishing();
+    run.chunks.push_back("\nWrote \"x\": 30.000 s, 900 frames, 4096 bytes\n");
+    return run;
+  };
+  RunScript silent;
+  silent.hang = true;  // writes nothing and never ends
+  // A damaged input that decodes without end, warning all the while.
+  RunScript endless = Finishing();
+  endless.chunks.assign(
+      2500, "Warning: \"b\": a damaged picture was skipped" + std::string(3000, '.') + "\n");
+  const std::vector<std::string> banner = Banner();
+  endless.chunks.insert(endless.chunks.begin(), banner.begin(), banner.end());
+  endless.chunks.push_back("Pos: 100.0s  3000f\r");
+  endless.hang = true;
+
+  const uid_t me = ::geteuid();
+  const std::string longName = root + "out/" + std::string(251, 'n') + ".mp4";
+  const std::string usersClip = temp + "vuvide-videos/clip.mp4";
+  const std::string usersNotes = jobs + "job-Notes1/notes.txt";
+
+  using Files = std::map<std::string, std::optional<std::string>>;  // nullopt: absent
+  const struct Case {
+    const char* what;
+    std::function<void()> scene;
+    std::vector<RunScript> runs;
+    Files after;
+    std::string message;  // the job's message holds this
+  } cases[] = {
+      {"a user's vuvide-xxxxxx folder beside a stale job folder",
+       [&] {
+         fs::create_directories(temp + "vuvide-videos");
+         std::ofstream(usersClip) << "the user's clip";
+         fs::last_write_time(temp + "vuvide-videos", longAgo);
+         plantJobFolder("job-Stale1", me, {"0.avi", "1.avi"});
+         plantJobFolder("job-Notes1", me, {"0.avi", "notes.txt"});
+         plantJobFolder("job-NoMrk1", me, {"0.avi"});
+         fs::remove(jobs + "job-NoMrk1/.vuvide-job");
+       },
+       {Finishing(), Finishing(), Finishing()},
+       {{usersClip, "the user's clip"},
+        {jobs + "job-Stale1", std::nullopt},
+        {usersNotes, "left: notes.txt"},
+        {jobs + "job-NoMrk1/0.avi", "left: 0.avi"},
+        {out, joined}},
+       "The joining is completed successfully."},
+      {"another user's job folder",
+       [&] {
+         plantJobFolder("job-Other1", me + 1, {"0.avi"});
+         if (me == 0) {  // root can make it truly another user's
+           ::chown((jobs + "job-Other1").c_str(), 65534, 65534);
+           ::chown((jobs + "job-Other1/.vuvide-job").c_str(), 65534, 65534);
+         }
+       },
+       {Finishing(), Finishing(), Finishing()},
+       {{jobs + "job-Other1/0.avi", "left: 0.avi"}, {out, joined}},
+       "The joining is completed successfully."},
+      {"two jobs race for the name, rename choice",
+       [&] {
+         plan.renameExisting = true;
+         runner.beforeNaming = otherCopyFinishes;
+       },
+       {Finishing(), Finishing(), Finishing()},
+       {{out, theirs}, {renamed, joined}},
+       "the joined video is \"" + renamed + "\""},
+      {"two jobs race for the name, overwrite choice",
+       [&] { runner.beforeNaming = otherCopyFinishes; },
+       {Finishing(), Finishing(), Finishing()},
+       {{out, theirs}, {renamed, joined}},
+       "appeared while the joining ran"},
+      {"two jobs race for the name, ask me answered no",
+       [&] {
+         plan.askReplaceAppeared = [](const std::string&) { return false; };
+         runner.beforeNaming = otherCopyFinishes;
+       },
+       {Finishing(), Finishing(), Finishing()},
+       {{out, theirs}, {renamed, joined}},
+       "appeared while the joining ran"},
+      {"two jobs race for the name, ask me answered yes",
+       [&] {
+         plan.askReplaceAppeared = [&](const std::string& asked) { return asked == out; };
+         runner.beforeNaming = otherCopyFinishes;
+       },
+       {Finishing(), Finishing(), Finishing()},
+       {{out, joined}, {renamed, std::nullopt}},
+       "The joining is completed successfully."},
+      {"an existing output the user agreed to replace",
+       [&] { std::ofstream(out) << "the user's old video"; },
+       {Finishing(), Finishing(), Finishing()},
+       {{out, joined}, {renamed, std::nullopt}},
+       "The joining is completed successfully."},
+      {"an input cut after it was added",
+       [&] { plan.inputs[1].lengthSeconds = 90; },
+       {Finishing(), cutRun()},
+       {{out, std::nullopt}},
+       "The conversion of \"" + b +
+           "\" has failed: only 30.0 s of it could be read, but it "
+           "was 90.0 s long when it was added"},
+      {"an input changed after it was added is probed again",
+       [&] {
+         plan.inputs[1].lengthSeconds = 20;
+         plan.inputs[1].stamp = FileStamp{1, 1};
+         plan.probeLength = [](const std::string&) { return 30.0; };
+       },
+       {Finishing(), cutRun(), Finishing()},
+       {{out, joined}},
+       "The joining is completed successfully."},
+      {"a silent encoder",
+       [&] { plan.silenceLimitMs = 200; },
+       {silent},
+       {{out, std::nullopt}},
+       "The conversion of \"" + a +
+           "\" has failed: the encoder program wrote nothing for 0.2 s "
+           "and was stopped"},
+      {"an input that decodes without end",
+       [] {},
+       {Finishing(), endless},
+       {{out, std::nullopt}},
+       "The conversion of \"" + b +
+           "\" has failed: the file goes on past its length of 10.0 s "
+           "(at 100.0 s), so it is damaged"},
+      {"a pipe in an input's place",
+       [&] {
+         fs::remove(b);
+         ::mkfifo(b.c_str(), 0600);
+       },
+       {},
+       {{out, std::nullopt}},
+       "\"" + b + "\" is not a file."},
+      {"a 255-byte output name",
+       [&] { plan.output = longName; },
+       {Finishing(), Finishing(), Finishing()},
+       {{longName, joined}},
+       "The joining is completed successfully."},
+  };
+
+  const JobPlan original = plan;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plan = original;
+    runner.beforeNaming = nullptr;
+    seen = Seen{};
+    seen.rows.assign(plan.inputs.size(), "OK");
+    for (const std::string& folder : {temp, root + "out/"}) {
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+    }
+    fs::remove(b);
+    std::ofstream(b) << "another video";
+    c.scene();
+    runner.scripts.assign(c.runs.begin(), c.runs.end());
+
+    job.Run(plan);
+
+    ASSERT_EQ(seen.messages.size(), 1u);
+    EXPECT_TRUE(seen.messages[0].text.contains(QString::fromStdString(c.message)))
+        << seen.messages[0].text.toStdString();
+    for (const auto& [path, content] : c.after) {
+      EXPECT_EQ(fs::exists(path), content.has_value()) << path;
+      if (content) {
+        EXPECT_EQ(ReadFile(path), *content) << path;
+      }
+    }
+    EXPECT_FALSE(fs::exists(encoder::PartialOutputPath(plan.output)));
+    // The log keeps the head and the tail of a run's output, not all of it.
+    EXPECT_LT(fs::file_size(job.LogPath()), JobLog::kOutputHead + 2 * JobLog::kOutputTail);
+    // The job's own folder is gone; only what was there before may be left.
+    for (const auto& entry : fs::directory_iterator(fs::exists(jobs) ? jobs : temp))
+      EXPECT_FALSE(fs::exists(entry.path() / ".vuvide-job") &&
+                   fs::last_write_time(entry.path()) > longAgo)
+          << entry.path();
+    EXPECT_FALSE(job.InProgress());
+  }
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST_F(JobTest, ConvertsEveryRowThenJoinsAndReportsSuccess) {
 
   ASSERT_EQ(FakeRunCount(app), 4);
   // The intermediates live in a folder of the job's own inside the temp folder.
-  EXPECT_EQ(JobFolder().rfind(temp + "vuvide-", 0), 0u) << JobFolder();
+  EXPECT_EQ(JobFolder().rfind(temp + "vuvide-jobs/job-", 0), 0u) << JobFolder();
   for (int row = 0; row < 3; ++row) {
     ltvItemData record;
     main().Tasks().ReadRow(row, kPartWholeRow, record);
@@ -528,7 +528,7 @@ TEST_F(JobTest, StartRefusesAnOutputThatIsAnInputUnderEveryChoice) {
   record.LengthText() = "00:00:10";
   main().Tasks().Append(record);
   fs::create_directory_symlink(app.path() + "in", app.path() + "linked");
-  fs::create_directories(temp + "vuvide-Ab12Cd");
+  fs::create_directories(temp + "vuvide-jobs/job-Ab12Cd");
   const struct {
     QRadioButton* choice;
     std::string output;
@@ -540,7 +540,8 @@ TEST_F(JobTest, StartRefusesAnOutputThatIsAnInputUnderEveryChoice) {
       {settings().rdbAsk, app.path() + "linked/trip", "the input \"" + record.Path},
       {settings().rdbOverWrite, app.path() + "linked/trip", "the input \"" + record.Path},
       {settings().rdbRename, app.path() + "linked/../in/trip.wmv", "the input \"" + record.Path},
-      {settings().rdbOverWrite, temp + "vuvide-Ab12Cd/holiday", "a folder of intermediate files"},
+      {settings().rdbOverWrite, temp + "vuvide-jobs/job-Ab12Cd/holiday",
+       "a folder of intermediate files"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output);
@@ -626,7 +627,7 @@ TEST_F(JobTest, TempDirWithoutSeparatorOrWithAMissingParent) {
   const auto inFolder = [&](int run, const std::string& folder, const char* name) {
     const fs::path intermediate = FakeRunArguments(app, run)[2];
     EXPECT_EQ(intermediate.filename(), name);
-    EXPECT_EQ(intermediate.parent_path().parent_path().string() + "/", folder);
+    EXPECT_EQ(intermediate.parent_path().parent_path().string() + "/", folder + "vuvide-jobs/");
   };
   inFolder(0, app.path() + "scratch/", "0.avi");
 

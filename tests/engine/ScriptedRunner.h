@@ -41,6 +41,8 @@ class ScriptedRunner final : public EncoderRunner {
   int terminations = 0;                             // Terminate() calls that found a run going
   std::function<void()> whenHanging;                // called when a run starts to hang
   std::function<void()> whenEnded;  // called when a run has ended, before the job hears of it
+  // Called when a run that ends well is about to give its file the output's name.
+  std::function<void(const std::string& output)> beforeNaming;
 
   bool Start(const std::string&, const std::vector<std::string>& args,
              std::string& error) override {
@@ -97,9 +99,16 @@ class ScriptedRunner final : public EncoderRunner {
   void End(int waitStatus) {
     running_ = false;
     if (!script_.writesInPlace && !output_.empty() && std::filesystem::exists(WritingName())) {
-      if (waitStatus == 0)
-        std::filesystem::rename(WritingName(), output_);
-      else if (!WIFSIGNALED(waitStatus))
+      // As the encoder program does: never in place of another file; a taken name keeps
+      // the finished file aside and says where.
+      if (waitStatus == 0 && beforeNaming) beforeNaming(output_);
+      if (waitStatus == 0 && encoder::RenameNoReplace(WritingName(), output_) != 0) {
+        const std::string kept = WritingName() + "-kept.done";
+        std::filesystem::rename(WritingName(), kept);
+        emit output(
+            QByteArray::fromStdString("\n" + encoder::KeptOutputReason(output_, kept) + "\n"));
+        waitStatus = encoder::kExitNameTaken << 8;
+      } else if (!WIFSIGNALED(waitStatus) && waitStatus != 0)
         std::filesystem::remove(WritingName());
     }
     if (whenEnded) whenEnded();

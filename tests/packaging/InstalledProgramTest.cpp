@@ -161,7 +161,7 @@ TEST_F(InstalledProgramTest, KeepsTheUsersFilesUnderHomeAndJoinsTwoClips) {
 
   // Nothing was written into the program folder.
   EXPECT_EQ(Listing(AppDir()), installed);
-  EXPECT_EQ(ReadFile(AppDir() + "Preferences.ini"), ReadFile(SourceDir() + "/app/Preferences.ini"));
+  EXPECT_EQ(ReadFile(AppDir() + "Preferences.ini"), ReadFile(FactoryPreferences()));
 }
 
 TEST_F(InstalledProgramTest, HelpOpensTheHelpFileWhereTheDesktopHasACHMViewer) {
@@ -195,7 +195,7 @@ TEST_F(InstalledProgramTest, TheInstalledCommandStartsFromItsLinkAndMakesTheUser
   EXPECT_FALSE(started.waitForFinished(2000)) << "exit code " << started.exitCode();
   started.kill();
   started.waitForFinished();
-  EXPECT_EQ(ReadFile(Preferences()), ReadFile(SourceDir() + "/app/Preferences.ini"));
+  EXPECT_EQ(ReadFile(Preferences()), ReadFile(FactoryPreferences()));
 }
 
 }  // namespace

@@ -95,8 +95,7 @@ TEST_F(PackageTest, HoldsExactlyTheInstalledProgram) {
         fs::status(Root() / "usr/lib/vuvide" / program).permissions() & fs::perms::others_exec,
         fs::perms::none)
         << program;
-  EXPECT_EQ(ReadFile(Root() / "usr/lib/vuvide/Preferences.ini"),
-            ReadFile(SourceDir() + "/app/Preferences.ini"));
+  EXPECT_EQ(ReadFile(Root() / "usr/lib/vuvide/Preferences.ini"), ReadFile(FactoryPreferences()));
   for (const int size : kIconSizes)
     EXPECT_EQ(PngSize(Root() / ("usr/share/icons/hicolor/" + std::to_string(size) + "x" +
                                 std::to_string(size) + "/apps/" + kId + ".png")),
@@ -106,7 +105,7 @@ TEST_F(PackageTest, HoldsExactlyTheInstalledProgram) {
 
 TEST_F(PackageTest, DependsOnWhatItsProgramsLinkAgainst) {
   EXPECT_EQ(Field("Package"), "vuvide\n");
-  EXPECT_EQ(Field("Version"), "1.5\n");
+  EXPECT_EQ(Field("Version"), std::string(VUVIDE_VERSION) + "\n");
   EXPECT_EQ(Field("Architecture"), RunCommand("dpkg --print-architecture"));
   const std::string depends = Field("Depends");
   for (const char* library : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6svg6",
@@ -134,6 +133,8 @@ TEST_F(PackageTest, DesktopEntryAndMetadataPassTheirValidators) {
   EXPECT_NE(metadata.find(std::string("<launchable type=\"desktop-id\">") + kId + ".desktop<"),
             std::string::npos);
   EXPECT_NE(metadata.find("screenshot-job.png</image>"), std::string::npos);
+  EXPECT_NE(metadata.find(std::string("<release version=\"") + VUVIDE_VERSION + "\""),
+            std::string::npos);
 }
 
 }  // namespace

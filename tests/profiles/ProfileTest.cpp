@@ -89,6 +89,50 @@ TEST(ProfileTest, ExtensionAndLookupsWithoutRegardToCase) {
   EXPECT_EQ(ReadSettingDescription(noMain, Setting::Aspect), "");
 }
 
+// A profile's type becomes the output's extension: a type that is no plain extension
+// would put the output elsewhere, and is refused at load with the file named.
+TEST(ProfileTest, ATypeIsLettersAndDigitsOnly) {
+  TempAppDir app;
+  const std::string types[] = {"/../../evil.avi", "a.b", "mp/4", "", std::string(17, 'a')};
+  for (const std::string& type : types) {
+    const std::string path = app.write("Profiles/Evil.bpf", "[Main]\nType=" + type + "\n");
+    try {
+      ReadProfile(path);
+      ADD_FAILURE() << type;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(std::string(failure.what()),
+                "The profile " + path + " cannot be loaded: its type \"" + type +
+                    "\" is no file extension (letters and digits only, at most 16)");
+    }
+  }
+  EXPECT_EQ(ReadProfile(app.write("Profiles/M.bpf", "[Main]\nType=M2ts\n")).extension, ".M2ts");
+}
+
+// A profile that gives no video or sound codec cannot make an output; a copy profile
+// needs none.
+TEST(ProfileTest, AProfileWithoutItsSettingsCannotMakeAnOutput) {
+  TempAppDir app;
+  const struct {
+    const char* content;
+    bool refused;
+  } cases[] = {
+      {"", true},
+      {"[Main]\nType=mp4\n", true},
+      {"[Main]\nType=mp4\n[Video Codec]\nItems=1\nCaption0=MPEG-4\n", true},
+      {"[Main]\nCopy=1\n", false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = app.write("Profiles/P.bpf", c.content);
+    const std::string problem = ProfileSettingsProblem(path);
+    EXPECT_EQ(!problem.empty(), c.refused) << c.content;
+    if (c.refused) {
+      EXPECT_EQ(problem.rfind("The profile " + path + " has no video and sound settings", 0), 0u)
+          << problem;
+    }
+  }
+  EXPECT_EQ(ProfileSettingsProblem(app.write("Profiles/Example.bpf", kExampleProfile)), "");
+}
+
 TEST(ProfileTest, TokenDefaultsThroughValueMinusOne) {
   TempAppDir app;
   // A profile that holds "value-1" shows that nothing selected reads that very key.

@@ -13,6 +13,11 @@ std::string SourceDir() {
   return dir ? dir : ".";
 }
 
+std::string FactoryPreferences() {
+  const char* file = std::getenv("VUVIDE_FACTORY_PREFERENCES");
+  return file ? file : "Preferences.ini";
+}
+
 std::string BuiltAppDir() {
   const char* dir = std::getenv("VUVIDE_APPDIR");
   return dir ? dir : ".";

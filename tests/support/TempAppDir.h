@@ -31,5 +31,7 @@ class TempAppDir {
 // The source tree and the built program folder, from the test environment.
 std::string SourceDir();
 std::string BuiltAppDir();
+// The factory preferences file as built (its version filled in).
+std::string FactoryPreferences();
 
 }  // namespace vuvide::test
