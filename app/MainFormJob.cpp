@@ -20,6 +20,7 @@
 #include "engine/Progress.h"
 #include "platform/Guarded.h"
 #include "prefs/SettingForm.h"
+#include "profiles/Footage.h"
 #include "profiles/OutputSettingsForm.h"
 #include "tasks/MediaProbe.h"
 #include "tasks/TaskModel.h"

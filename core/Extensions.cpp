@@ -6,7 +6,8 @@ namespace vuvide {
 
 const std::vector<std::string>& OutputTypeExtensions() {
   static const std::vector<std::string> list{".avi", ".mpg", ".mp4", ".wmv",
-                                             ".mov", ".vob", ".asf", ".flv"};
+                                             ".mov", ".vob", ".asf", ".flv",
+                                             ".webm", ".mkv"};
   return list;
 }
 

@@ -9,8 +9,17 @@
 namespace vuvide::encoder {
 namespace {
 
-const char* const kOptions[] = {"-ovc",      "-oac",   "-lavcopts", "-lameopts",
+const char* const kOptions[] = {"-ovc",      "-oac",   "-lavcopts", "-lameopts", "-x264encopts",
                                 "-channels", "-srate", "-vf",       "-ofps"};
+
+// MEncoder's -x264encopts keys that profiles use, and libx264's names for them.
+struct X264Key {
+  const char* mencoder;
+  const char* libx264;
+};
+constexpr X264Key kX264Keys[] = {{"crf", "crf"},   {"qp", "qp"},           {"preset", "preset"},
+                                 {"tune", "tune"}, {"profile", "profile"}, {"level", "level"},
+                                 {"keyint", "g"}};
 
 bool IsOption(std::string_view arg) {
   return std::find(std::begin(kOptions), std::end(kOptions), arg) != std::end(kOptions);
@@ -78,8 +87,11 @@ class Parser {
   void Option(const std::string& name, const std::string& value) {
     if (name != "-ovc" && name != "-oac") otherOptionGiven_ = true;
     if (name == "-ovc") {
-      if (value != "lavc" && value != "copy")
-        Fail("video encoder " + Quoted(value) + " is not supported (use -ovc lavc or copy)");
+      if (value == "x264")
+        r_.videoCodec = "libx264";
+      else if (value != "lavc" && value != "copy")
+        Fail("video encoder " + Quoted(value) + " is not supported (use -ovc lavc, x264 or copy)");
+      videoEncoder_ = value;
       videoCopy_ = value == "copy";
       videoEncoderGiven_ = true;
     } else if (name == "-oac") {
@@ -98,6 +110,8 @@ class Parser {
       Lavcopts(value);
     } else if (name == "-lameopts") {
       Lameopts(value);
+    } else if (name == "-x264encopts") {
+      X264encopts(value);
     } else if (name == "-channels") {
       r_.channels = Number(name, value, 1, 8);
     } else if (name == "-srate") {
@@ -112,7 +126,10 @@ class Parser {
   }
 
   void Finish() {
-    if (!videoEncoderGiven_) Fail("no video encoder given (-ovc lavc)");
+    if (!videoEncoderGiven_) Fail("no video encoder given (-ovc lavc or x264)");
+    if (x264Given_ && videoEncoder_ != "x264") Fail("-x264encopts belong to -ovc x264");
+    if (videoEncoder_ == "x264" && lavcVideoGiven_)
+      Fail("-lavcopts video options belong to -ovc lavc, not x264");
     if (!audioEncoderGiven_) Fail("no audio encoder given (-oac mp3lame, lavc or pcm)");
     if (lameGiven_ && r_.audioEncoder != AudioEncoder::Mp3Lame)
       Fail("-lameopts belong to -oac mp3lame");
@@ -123,7 +140,8 @@ class Parser {
     // ignored.
     if (videoCopy_ && otherOptionGiven_) Fail("-ovc copy -oac copy take no other options");
     r_.copy = videoCopy_;
-    if (r_.intermediate() && (r_.videoBitrate || r_.aspect || r_.macroblockDecision))
+    if (r_.intermediate() &&
+        (r_.videoBitrate || r_.aspect || r_.macroblockDecision || !r_.videoOptions.empty()))
       Fail("video options without vcodec= in -lavcopts");
   }
 
@@ -162,6 +180,7 @@ class Parser {
       auto needArg = [&] {
         if (arg.empty()) Fail("-lavcopts " + std::string(key) + "= has no value");
       };
+      if (key != "acodec" && key != "abitrate") lavcVideoGiven_ = true;
       if (key == "vcodec") {
         needArg();
         r_.videoCodec = arg;
@@ -188,6 +207,9 @@ class Parser {
         if (!ratio || ratio->value() < 0.1 || ratio->value() > 10)
           Fail("-lavcopts aspect=" + text + " is not a picture shape");
         r_.aspect = ratio;
+      } else if (key == "o") {
+        needArg();
+        AvOptions(arg);
       } else if (key == "acodec") {
         needArg();
         r_.audioCodec = arg;
@@ -200,6 +222,41 @@ class Parser {
       } else {
         Fail("-lavcopts " + Quoted(part) + " is not a known option");
       }
+    }
+  }
+
+  // MEncoder's o=key=value,key=value: the encoder's own options, by libavcodec's names.
+  void AvOptions(std::string_view text) {
+    for (size_t start = 0; start <= text.size();) {
+      const size_t comma = std::min(text.find(',', start), text.size());
+      const std::string_view pair = text.substr(start, comma - start);
+      const auto equals = pair.find('=');
+      if (equals == std::string_view::npos || equals == 0 || equals + 1 == pair.size())
+        Fail("-lavcopts o=" + std::string(text) + " is not a list of key=value");
+      r_.videoOptions.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+      start = comma + 1;
+    }
+  }
+
+  void X264encopts(const std::string& value) {
+    x264Given_ = true;
+    for (const std::string_view part : SplitColons(value)) {
+      const auto equals = part.find('=');
+      const std::string_view key = part.substr(0, equals);
+      const std::string_view arg =
+          equals == std::string_view::npos ? std::string_view() : part.substr(equals + 1);
+      if (arg.empty()) Fail("-x264encopts " + Quoted(part) + " has no value");
+      if (key == "bitrate") {
+        auto rate = Whole(arg, 1, 1'000'000);
+        if (!rate) Fail("-x264encopts bitrate=" + std::string(arg) + " is not a bitrate");
+        r_.videoBitrate = *rate * 1000;  // kbit/s, whatever the size
+        continue;
+      }
+      const auto known = std::find_if(std::begin(kX264Keys), std::end(kX264Keys),
+                                      [&](const X264Key& k) { return key == k.mencoder; });
+      if (known == std::end(kX264Keys))
+        Fail("-x264encopts " + Quoted(part) + " is not a known option");
+      r_.videoOptions.emplace_back(known->libx264, arg);
     }
   }
 
@@ -241,6 +298,9 @@ class Parser {
   bool videoCopy_ = false;
   bool audioCopy_ = false;
   bool otherOptionGiven_ = false;
+  bool x264Given_ = false;
+  bool lavcVideoGiven_ = false;
+  std::string videoEncoder_;
 };
 
 }  // namespace
@@ -290,6 +350,8 @@ std::string ContainerFor(std::string_view outputPath, std::string_view videoCode
   if (ext == "mov") return "mov";
   if (ext == "wmv" || ext == "asf") return "asf";
   if (ext == "flv") return "flv";
+  if (ext == "webm") return "webm";
+  if (ext == "mkv") return "matroska";
   return {};
 }
 

@@ -7,6 +7,8 @@
 //   join:       <temp>/0.avi ... -o <output.ext> -ovc lavc -lavcopts vcodec=..:vbitrate=..
 //               :mbd=2:autoaspect|aspect=.. -oac mp3lame|lavc|pcm [-lameopts ..|-lavcopts
 //               acodec=..:abitrate=..] -channels N -vf scale=W:H -srate R
+//               with, for today's codecs, "-ovc x264 -x264encopts crf=..:preset=.." or
+//               "-lavcopts vcodec=libx265:o=crf=..,preset=..:autoaspect", and "-ofps R".
 //   copy join:  <input> ... -o <output.ext> -ovc copy -oac copy
 // The option grammar is MEncoder's (profiles promise valid MEncoder values), limited to
 // what profiles and the option builder produce. Anything else is refused with a reason,
@@ -16,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vuvide::encoder {
@@ -52,6 +55,9 @@ struct Request {
   std::optional<int64_t> videoBitrate;  // bit/s
   int macroblockDecision = 0;           // mbd=
   std::optional<Ratio> aspect;          // aspect=; none: the frame size's own shape
+  // The encoder's own options, by libavcodec's names: from -x264encopts (crf=, preset=,
+  // ...) or from -lavcopts o=key=value,... They are checked where the encoder opens.
+  std::vector<std::pair<std::string, std::string>> videoOptions;
 
   AudioEncoder audioEncoder = AudioEncoder::Mp3Lame;
   LameSettings lame;
@@ -74,8 +80,8 @@ struct Request {
 Request ParseArguments(const std::vector<std::string>& args);
 
 // Container (libavformat muxer name) for an output file name by its extension, any letter
-// case: .avi .mpg .mpeg .vob .mp4 .mov .wmv .asf .flv. Empty when the extension is none of
-// these. MPEG-2 video in .mpg goes into an MPEG-2 program stream like .vob.
+// case: .avi .mpg .mpeg .vob .mp4 .mov .wmv .asf .flv .webm .mkv. Empty when the extension
+// is none of these. MPEG-2 video in .mpg goes into an MPEG-2 program stream like .vob.
 std::string ContainerFor(std::string_view outputPath, std::string_view videoCodec);
 
 }  // namespace vuvide::encoder

@@ -10,7 +10,53 @@
 #include "encoder/Failure.h"
 #include "encoder/Libav.h"
 
+extern "C" {
+#include <libavutil/opt.h>
+}
+
 namespace vuvide::encoder {
+namespace {
+
+// Reads the file being written at positions of its own (pread), so that it never moves
+// the place where the muxer writes.
+struct ReadBack {
+  int fd = -1;
+  int64_t position = 0;
+};
+
+int ReadBackRead(void* opaque, uint8_t* data, int size) {
+  auto* back = static_cast<ReadBack*>(opaque);
+  ssize_t n = 0;
+  do n = pread(back->fd, data, static_cast<size_t>(size), back->position);
+  while (n < 0 && errno == EINTR);
+  if (n < 0) return AVERROR(errno);
+  if (n == 0) return AVERROR_EOF;
+  back->position += n;
+  return static_cast<int>(n);
+}
+
+int64_t ReadBackSeek(void* opaque, int64_t offset, int whence) {
+  auto* back = static_cast<ReadBack*>(opaque);
+  struct stat info {};
+  if (fstat(back->fd, &info) != 0) return AVERROR(errno);
+  if (whence & AVSEEK_SIZE) return info.st_size;
+  switch (whence & ~AVSEEK_FORCE) {
+    case SEEK_SET:
+      back->position = offset;
+      break;
+    case SEEK_CUR:
+      back->position += offset;
+      break;
+    case SEEK_END:
+      back->position = info.st_size + offset;
+      break;
+    default:
+      return AVERROR(EINVAL);
+  }
+  return back->position;
+}
+
+}  // namespace
 
 Muxer::Muxer(const std::string& container, OutputFile& file) : file_(file) {
   ClearLibraryReason();
@@ -22,6 +68,39 @@ Muxer::Muxer(const std::string& container, OutputFile& file) : file_(file) {
   if (!buffer || !io_) throw std::bad_alloc();
   context->pb = io_;
   context->flags |= AVFMT_FLAG_CUSTOM_IO;
+  if (container == "mp4" || container == "mov") {
+    // The index goes to the front once the file is complete: the muxer reads the file
+    // again through OpenReadBack while it moves the pictures and sound behind the index.
+    context->opaque = this;
+    context->io_open = OpenReadBack;
+    context->io_close2 = CloseReadBack;
+    context->url = av_strdup(file.path().c_str());
+    if (!context->url || av_opt_set(context->priv_data, "movflags", "+faststart", 0) < 0)
+      throw std::bad_alloc();
+  }
+}
+
+int Muxer::OpenReadBack(AVFormatContext* context, AVIOContext** pb, const char*, int flags,
+                        AVDictionary**) {
+  if ((flags & AVIO_FLAG_WRITE) || !(flags & AVIO_FLAG_READ)) return AVERROR(EPERM);
+  auto* self = static_cast<Muxer*>(context->opaque);
+  constexpr int kBuffer = 1 << 16;
+  auto* back = new (std::nothrow) ReadBack{self->file_.fd(), 0};
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kBuffer));
+  *pb = back && buffer
+            ? avio_alloc_context(buffer, kBuffer, 0, back, ReadBackRead, nullptr, ReadBackSeek)
+            : nullptr;
+  if (*pb) return 0;
+  av_free(buffer);
+  delete back;
+  return AVERROR(ENOMEM);
+}
+
+int Muxer::CloseReadBack(AVFormatContext*, AVIOContext* pb) {
+  delete static_cast<ReadBack*>(pb->opaque);
+  av_freep(&pb->buffer);
+  avio_context_free(&pb);
+  return 0;
 }
 
 Muxer::~Muxer() {

@@ -1,7 +1,8 @@
 #pragma once
 // libavformat writing into an OutputFile's descriptor: the container's muxer, with a
 // write error that names the system's reason ("No space left on device") and the program
-// streams' audio timestamps corrected on their way out (see ProgramStream.h).
+// streams' audio timestamps corrected on their way out (see ProgramStream.h). MP4 and
+// QuickTime files get their index at the front, so that they play while they load.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -45,6 +46,10 @@ class Muxer {
   static int Write(void* opaque, uint8_t* data, int size);
   static int Read(void* opaque, uint8_t* data, int size);
   static int64_t Seek(void* opaque, int64_t offset, int whence);
+  // The second look at the file that moving the index to the front takes.
+  static int OpenReadBack(AVFormatContext* context, AVIOContext** pb, const char* url, int flags,
+                          AVDictionary** options);
+  static int CloseReadBack(AVFormatContext* context, AVIOContext* pb);
 
   OutputFile& file_;
   AVIOContext* io_ = nullptr;

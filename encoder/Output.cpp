@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "encoder/Disc.h"
 #include "encoder/Failure.h"
+#include "encoder/LibraryVideo.h"
 #include "encoder/Muxer.h"
 
 extern "C" {
@@ -18,19 +20,21 @@ extern "C" {
 namespace vuvide::encoder {
 namespace {
 
-// The intermediate video: MPEG-4 Part 2 at fixed quantiser 2, libavcodec's own encoder.
-// At that quantiser the picture shows no loss before the final encode; it is among the
-// cheapest codecs to encode and to decode again (the join decodes every intermediate), and
-// its files are a fraction of lossless ones. No B-frames: AVI stores no reordering.
-constexpr const char* kIntermediateVideo = "mpeg4";
-constexpr int kIntermediateQuantiser = 2;
+// The intermediate video: lossless H.264 by x264 at its fastest preset, so that the final
+// encode sees exactly what the source showed. MPEG-4 Part 2 at quantiser 2, used before,
+// lost 0.025 of SSIM on grainy 720p camera pictures before the final encode began (x264 at
+// quantiser 8 still 0.005); lossless x264 encoded as fast as either there, for about twice
+// MPEG-4's disk space (bench_encoder_intermediate). No B-frames: AVI stores no reordering.
+constexpr const char* kIntermediateVideo = "libx264";
+constexpr const char* kIntermediatePreset = "ultrafast";
+constexpr int kIntermediateQuantiser = 0;  // lossless
 constexpr int kIntermediateGop = 300;
 // The intermediate sound: 16-bit PCM at 48 kHz, cut and joined to the sample, with no
 // encoder delay or padding to undo and nothing lost before the final encode.
 constexpr const char* kIntermediateAudio = "pcm_s16le";
 constexpr int kIntermediateRate = 48000;
 constexpr int kIntermediateChannels = 2;
-// MPEG-4 Part 2 stores a pixel shape as two numbers of at most 255.
+// Pixel shapes as two numbers of at most 255, as H.264's and MPEG-4's headers store them.
 constexpr int kIntermediatePixelTerms = 255;
 
 // Video lanes: at most this many, each holding at most its share of this much picture
@@ -147,8 +151,8 @@ void Output::OpenVideo(const Request& request, const std::string& container) {
   const DiscSettings disc =
       SettingsFor(DiscFor(container, request.videoCodec, picture.width, picture.height),
                   picture.frameRate, bitrate);
-  if (intermediate) fixedQuality_ = FF_QP2LAMBDA * kIntermediateQuantiser;
-  videoSettings_ = [=](AVCodecContext* c) {
+  const bool library = !intermediate && IsLibraryVideo(name);
+  videoSettings_ = [=, path = path_](AVCodecContext* c) {
     c->width = picture.width;
     c->height = picture.height;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -162,10 +166,17 @@ void Output::OpenVideo(const Request& request, const std::string& container) {
     c->color_primaries = picture.colour.primaries;
     c->color_trc = picture.colour.transfer;
     c->colorspace = picture.colour.matrix;
+    if (library) {
+      SetLibraryVideo(c, request, path);
+      // A key picture at least every two seconds: players seek and streams start there.
+      c->gop_size = std::max(1, static_cast<int>(kKeyPictureSeconds * picture.frameRate.value()));
+      if (globalHeader) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+      return;
+    }
     c->max_b_frames = 0;
     if (intermediate) {
-      c->flags |= AV_CODEC_FLAG_QSCALE;
-      c->global_quality = FF_QP2LAMBDA * kIntermediateQuantiser;
+      av_opt_set(c->priv_data, "preset", kIntermediatePreset, 0);
+      av_opt_set_int(c->priv_data, "qp", kIntermediateQuantiser, 0);
       c->gop_size = kIntermediateGop;
     } else {
       c->bit_rate = bitrate;
@@ -191,25 +202,32 @@ void Output::OpenVideo(const Request& request, const std::string& container) {
   };
 
   // The first encoder checks the settings and gives the stream its parameters; the lanes
-  // open their own with the same settings.
-  const CodecPtr first = OpenVideoCodec(1);
-  const AVCodecContext* c = first.get();
+  // open their own with the same settings. Today's encoders run in one lane, which takes
+  // this first encoder over: SVT-AV1 cannot be closed before it has seen the end.
+  // They choose their own number of threads, as FFmpeg's own tool lets them.
+  auto first = std::make_shared<CodecPtr>(OpenVideoCodec(library ? 0 : 1));
+  const AVCodecContext* c = first->get();
   videoStream_ = avformat_new_stream(muxer_->context, nullptr);
   if (!videoStream_) throw std::bad_alloc();
   Need(avcodec_parameters_from_context(videoStream_->codecpar, c));
   videoStream_->time_base = c->time_base;
   videoStream_->avg_frame_rate = c->framerate;
   videoStream_->sample_aspect_ratio = c->sample_aspect_ratio;
+  TagForPlayers(videoStream_, container);
 
   const int cores = Threads();
-  const int lanes = VideoLanes::CanSplit(c) ? std::min(cores, kMostLanes) : 1;
+  const int lanes = VideoLanes::CanSplit(c) && !library ? std::min(cores, kMostLanes) : 1;
   const int64_t frameBytes = int64_t{picture_.width} * picture_.height * 3 / 2;
   const int chunk = static_cast<int>(
       std::clamp<int64_t>(kLaneMemory / lanes / frameBytes, kShortestChunk, kLongestChunk));
   const int threadsPerLane = lanes > 1 ? 1 : cores;
   videoTimeBase_ = c->time_base;
+  if (!library) first->reset();
   lanes_ = std::make_unique<VideoLanes>(
-      [this, threadsPerLane] { return OpenVideoCodec(threadsPerLane); }, lanes, chunk);
+      [this, threadsPerLane, first] {
+        return *first ? std::move(*first) : OpenVideoCodec(threadsPerLane);
+      },
+      lanes, chunk);
 }
 
 CodecPtr Output::OpenVideoCodec(int threads) const {
@@ -364,8 +382,6 @@ static int64_t SampleAt(int64_t frames, const PictureTarget& picture, int rate) 
 void Output::AddPicture(FramePtr picture) {
   picture->pts = frames_++;
   picture->pict_type = AV_PICTURE_TYPE_NONE;
-  // A fixed quantiser is taken from each picture (as FFmpeg's own tool passes it).
-  picture->quality = fixedQuality_;
   try {
     lanes_->Add(std::move(picture));
     lanes_->Drain([this](AVPacket* packet) { WriteVideo(packet); });

@@ -81,7 +81,6 @@ class Output {
   std::string videoName_;
   std::function<void(AVCodecContext*)> videoSettings_;
   AVRational videoTimeBase_{1, 30};
-  int fixedQuality_ = 0;  // lambda of a fixed quantiser, 0 for a bitrate
   struct Fifos;
   std::unique_ptr<Fifos> fifos_;
   int64_t frames_ = 0;           // pictures given

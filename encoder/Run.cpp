@@ -54,7 +54,7 @@ class Job {
     if (container.empty())
       throw Failure(kExitCommandLine, "Cannot make " + Quoted(request_.output) +
                                           ": its name does not end in .avi, .mpg, .mp4, .wmv, "
-                                          ".mov, .vob, .asf or .flv");
+                                          ".mov, .vob, .asf, .flv, .webm or .mkv");
     if (request_.intermediate() && container != "avi")
       throw Failure(kExitCommandLine, "Cannot make " + Quoted(request_.output) +
                                           ": a conversion without -lavcopts vcodec= writes AVI");

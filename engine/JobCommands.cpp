@@ -23,9 +23,9 @@ std::string IntermediatePath(const std::string& tempFolder, int row) {
 }
 
 std::string ConversionCommandLine(const std::string& input, const std::string& intermediate,
-                                  const std::string& frameSize) {
+                                  const std::string& frameSize, const std::string& frameRate) {
   return " " + QuoteArgument(input) + " -o " + QuoteArgument(intermediate) +
-         " -oac mp3lame -ovc lavc -ofps 30 -vf scale=" + frameSize;
+         " -oac mp3lame -ovc lavc -ofps " + frameRate + " -vf scale=" + frameSize;
 }
 
 std::string JoiningCommandLine(const std::vector<std::string>& intermediates,

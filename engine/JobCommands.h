@@ -10,9 +10,11 @@ namespace vuvide {
 std::string IntermediatePath(const std::string& tempFolder, int row);
 
 // The conversion run of one row: a blank, the quoted input, " -o ", the quoted
-// intermediate, " -oac mp3lame -ovc lavc -ofps 30 -vf scale=" and the frame size.
+// intermediate, " -oac mp3lame -ovc lavc -ofps ", the frame rate, " -vf scale=" and the
+// frame size. The rate is 30 but for profiles that choose one (the first input's rate).
 std::string ConversionCommandLine(const std::string& input, const std::string& intermediate,
-                                  const std::string& frameSize);
+                                  const std::string& frameSize,
+                                  const std::string& frameRate = "30");
 
 // The joining run: each intermediate quoted after a blank, " -o ", the quoted output,
 // a blank and the options (which begin with a blank themselves).

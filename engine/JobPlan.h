@@ -26,8 +26,9 @@ struct JobInput {
 struct JobPlan {
   std::string encoderPath;
   std::vector<JobInput> inputs;
-  // "width:height" for the conversion runs.
+  // "width:height" and the frame rate ("30", "30000/1001") for the conversion runs.
   std::string frameSize;
+  std::string frameRate = "30";
   // Builds the joining options; called once the conversion pass has converted every row.
   std::function<std::string()> joinOptions;
   // The profile joins without re-encoding: the inputs are compared first and then

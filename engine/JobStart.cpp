@@ -3,6 +3,7 @@
 #include "core/PathRoutines.h"
 #include "engine/JobCommands.h"
 #include "engine/OutputSafety.h"
+#include "profiles/Footage.h"
 #include "profiles/OptionBuilder.h"
 #include "tasks/MediaProbe.h"
 #include "tasks/TimeText.h"
@@ -61,9 +62,19 @@ JobPlan MakeJobPlan(const std::vector<JobInput>& inputs, const OutputSelection& 
   plan.probeLength = [](const std::string& path) {
     return ParseTimeText(ProbeMediaFile(path).LengthText);
   };
-  plan.frameSize = GetFrameSize(selection, profilePath);
+  // Sizes and rates that follow the footage are taken from the inputs as they are now.
+  Footage footage;
+  if (FollowsFootage(selection, profilePath)) {
+    std::vector<std::string> paths;
+    for (const JobInput& input : inputs) paths.push_back(input.path);
+    footage = ProbeFootage(paths);
+  }
+  plan.frameSize = GetFrameSize(selection, profilePath, footage);
+  plan.frameRate = GetFrameRate(selection, profilePath, footage);
   // The option tokens are read afresh when the join needs them.
-  plan.joinOptions = [selection, profilePath] { return BuildJoinOptions(selection, profilePath); };
+  plan.joinOptions = [selection, profilePath, footage] {
+    return BuildJoinOptions(selection, profilePath, footage);
+  };
   plan.tempDir = settings.TempDir;
   plan.fallbackTempFolder = context.fallbackTempFolder;
   plan.output = output;

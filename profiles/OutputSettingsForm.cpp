@@ -19,8 +19,11 @@
 namespace vuvide {
 namespace {
 
+// Two rows for the settings of today's codecs (quality, speed, frame rate) below the
+// aspect; everything under them moves down by their height.
+constexpr int kModernRows = 56;
 constexpr int kClientWidth = 413;
-constexpr int kClientHeight = 473;
+constexpr int kClientHeight = 473 + kModernRows;
 constexpr int kPanelWidth = 377;
 constexpr int kRowHeight = 21;
 
@@ -103,10 +106,23 @@ void TopSettingForm::BuildControls() {
                          QRect(chooserX, 70, 121, kRowHeight));
   label->setBuddy(cmbAspect);
 
+  labVideoQuality = NewLabel(this, "labVideoQuality", "Quality:", QPoint(labelX, 101));
+  cmbVideoQuality = NewChooser(this, "cmbVideoQuality", info(Setting::VideoQuality), "Quality",
+                               QRect(chooserX, 98, 121, kRowHeight));
+  labVideoQuality->setBuddy(cmbVideoQuality);
+  labEncoderSpeed = NewLabel(this, "labEncoderSpeed", "Speed:", QPoint(248, 101));
+  cmbEncoderSpeed = NewChooser(this, "cmbEncoderSpeed", info(Setting::EncoderSpeed), "Speed",
+                               QRect(292, 98, 101, kRowHeight));
+  labEncoderSpeed->setBuddy(cmbEncoderSpeed);
+  labFrameRate = NewLabel(this, "labFrameRate", "Frame Rate:", QPoint(labelX, 129));
+  cmbFrameRate = NewChooser(this, "cmbFrameRate", info(Setting::FrameRate), "Frame Rate",
+                            QRect(chooserX, 126, 185, kRowHeight));
+  labFrameRate->setBuddy(cmbFrameRate);
+
   gpbOutputSize = new QGroupBox("Output Size", this);
   gpbOutputSize->setObjectName("gpbOutputSize");
   gpbOutputSize->setAccessibleName("Output Size");
-  gpbOutputSize->setGeometry(labelX, 98, kPanelWidth, 84);
+  gpbOutputSize->setGeometry(labelX, 98 + kModernRows, kPanelWidth, 84);
   rdbSelectSize = new QRadioButton(gpbOutputSize);
   rdbSelectSize->setObjectName("rdbSelectSize");
   rdbSelectSize->setAccessibleName("Size from the list");
@@ -131,20 +147,20 @@ void TopSettingForm::BuildControls() {
   edtHeight->setGeometry(252, 51, 57, kRowHeight);
   label->setBuddy(edtHeight);
 
-  label = NewLabel(this, "labAcodec", "Audio Codec:", QPoint(labelX, 197));
+  label = NewLabel(this, "labAcodec", "Audio Codec:", QPoint(labelX, 197 + kModernRows));
   cmbAcodec = NewChooser(this, "cmbAcodec", info(Setting::AudioCodec), "Audio Codec",
-                         QRect(chooserX, 194, 185, kRowHeight));
+                         QRect(chooserX, 194 + kModernRows, 185, kRowHeight));
   label->setBuddy(cmbAcodec);
 
   // Both panels are placed over one another by FormCreate.
-  panLavc = NewPanel(this, "panLavc", QRect(labelX, 222, 300, 52));
+  panLavc = NewPanel(this, "panLavc", QRect(labelX, 222 + kModernRows, 300, 52));
   label = NewLabel(panLavc, "labAbitrate", "Audio Bitrate:", QPoint(0, 3));
   cmbAbitrate = NewChooser(panLavc, "cmbAbitrate", info(Setting::AudioBitrate), "Audio Bitrate",
                            QRect(chooserX - labelX, 0, 121, kRowHeight));
   label->setBuddy(cmbAbitrate);
   NewLabel(panLavc, "labAbitrateUnit", "Kbps", QPoint(chooserX - labelX + 127, 3));
 
-  panMP3 = NewPanel(this, "panMP3", QRect(200, 222, 193, 52));
+  panMP3 = NewPanel(this, "panMP3", QRect(200, 222 + kModernRows, 193, 52));
   labVBR = NewLabel(panMP3, "labVBR", "Encode To:", QPoint(0, 3));
   cmbEncodeTo = NewChooser(panMP3, "cmbEncodeTo", info(Setting::Mp3Encode), "Encode To",
                            QRect(chooserX - labelX, 0, 185, kRowHeight));
@@ -160,21 +176,21 @@ void TopSettingForm::BuildControls() {
   labBitrate->hide();
   cmbBitrate->hide();
 
-  label = NewLabel(this, "labChannels", "Channels:", QPoint(labelX, 285));
+  label = NewLabel(this, "labChannels", "Channels:", QPoint(labelX, 285 + kModernRows));
   cmbChannels = NewChooser(this, "cmbChannels", info(Setting::Channels), "Channels",
-                           QRect(chooserX, 282, 121, kRowHeight));
+                           QRect(chooserX, 282 + kModernRows, 121, kRowHeight));
   label->setBuddy(cmbChannels);
 
-  label = NewLabel(this, "labSrate", "Sample Rate:", QPoint(labelX, 313));
+  label = NewLabel(this, "labSrate", "Sample Rate:", QPoint(labelX, 313 + kModernRows));
   cmbSrate = NewChooser(this, "cmbSrate", info(Setting::SampleRate), "Sample Rate",
-                        QRect(chooserX, 310, 121, kRowHeight));
+                        QRect(chooserX, 310 + kModernRows, 121, kRowHeight));
   label->setBuddy(cmbSrate);
-  NewLabel(this, "labSrateUnit", "HZ", QPoint(chooserX + 127, 313));
+  NewLabel(this, "labSrateUnit", "HZ", QPoint(chooserX + 127, 313 + kModernRows));
 
   gpbDecription = new QGroupBox("Decription", this);
   gpbDecription->setObjectName("gpbDecription");
   gpbDecription->setAccessibleName("Decription");
-  gpbDecription->setGeometry(labelX, 342, kPanelWidth, 82);
+  gpbDecription->setGeometry(labelX, 342 + kModernRows, kPanelWidth, 82);
   memDescription = new QPlainTextEdit(gpbDecription);
   memDescription->setObjectName("memDescription");
   memDescription->setAccessibleName("Description");
@@ -187,17 +203,19 @@ void TopSettingForm::BuildControls() {
   memDescription->viewport()->setAutoFillBackground(true);
   memDescription->setGeometry(10, 20, kPanelWidth - 20, 54);
 
-  btnOK = NewButton(this, "btnOK", "OK", QRect(232, 436, 75, 25));
-  btnCancel = NewButton(this, "btnCancel", "Cancel", QRect(318, 436, 75, 25));
+  btnOK = NewButton(this, "btnOK", "OK", QRect(232, 436 + kModernRows, 75, 25));
+  btnCancel = NewButton(this, "btnCancel", "Cancel", QRect(318, 436 + kModernRows, 75, 25));
 
-  choosers_ = {cmbVcodec,  cmbVideoSize, cmbVbitrate, cmbAspect, cmbAcodec,  cmbEncodeTo,
-               cmbQuality, cmbBitrate,   cmbAbitrate, cmbSrate,  cmbChannels};
+  choosers_ = {cmbVcodec,   cmbVideoSize,    cmbVbitrate,     cmbAspect,   cmbAcodec,
+               cmbEncodeTo, cmbQuality,      cmbBitrate,      cmbAbitrate, cmbSrate,
+               cmbChannels, cmbVideoQuality, cmbEncoderSpeed, cmbFrameRate};
 
   // Tab order follows the rows from top to bottom.
-  const std::array<QWidget*, 17> tabOrder{
-      cmbVcodec,  cmbVbitrate, cmbAspect, rdbSelectSize, cmbVideoSize, rdbManualSize,
-      edtWidth,   edtHeight,   cmbAcodec, cmbAbitrate,   cmbEncodeTo,  cmbQuality,
-      cmbBitrate, cmbChannels, cmbSrate,  btnOK,         btnCancel};
+  const std::array<QWidget*, 20> tabOrder{
+      cmbVcodec,    cmbVbitrate,   cmbAspect,    cmbVideoQuality, cmbEncoderSpeed,
+      cmbFrameRate, rdbSelectSize, cmbVideoSize, rdbManualSize,   edtWidth,
+      edtHeight,    cmbAcodec,     cmbAbitrate,  cmbEncodeTo,     cmbQuality,
+      cmbBitrate,   cmbChannels,   cmbSrate,     btnOK,           btnCancel};
   for (std::size_t i = 0; i + 1 < tabOrder.size(); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
 }
 
@@ -238,6 +256,7 @@ void TopSettingForm::FormCreate() {
   // Before any profile is loaded the audio codec is empty: its rule shows the audio
   // bitrate panel alone, rather than both panels drawn over each other.
   AudioCodecRule();
+  OfferedRowsRule();
 }
 
 void TopSettingForm::FormShow() {
@@ -257,6 +276,9 @@ void TopSettingForm::FormShow() {
   Snapshot.channels = cmbChannels->currentIndex();
   Snapshot.sampleRate = cmbSrate->currentText();
   Snapshot.abrCbrBitrateSelected = cmbBitrate->currentIndex();
+  Snapshot.videoQuality = cmbVideoQuality->currentIndex();
+  Snapshot.encoderSpeed = cmbEncoderSpeed->currentIndex();
+  Snapshot.frameRate = cmbFrameRate->currentIndex();
 }
 
 void TopSettingForm::LoadProfile(const std::string& path) {
@@ -273,6 +295,7 @@ void TopSettingForm::LoadProfile(const std::string& path) {
     if (info.setting == Setting::AudioCodec) cmbAcodecChange();
     if (info.setting == Setting::Mp3Encode) cmbEncodeToChange();
   }
+  OfferedRowsRule();
 }
 
 OutputSelection TopSettingForm::Selection() const {
@@ -295,12 +318,23 @@ std::string TopSettingForm::CheckForJob(const std::string& profilePath) const {
   return JobSelectionProblem(Selection(), profilePath, !ProfileFile.empty());
 }
 
-std::string TopSettingForm::GetFrameSize(const std::string& profilePath) const {
-  return vuvide::GetFrameSize(Selection(), profilePath);
+std::string TopSettingForm::GetFrameSize(const std::string& profilePath,
+                                         const Footage& footage) const {
+  return vuvide::GetFrameSize(Selection(), profilePath, footage);
 }
 
-std::string TopSettingForm::BuildJoinOptions(const std::string& profilePath) const {
-  return vuvide::BuildJoinOptions(Selection(), profilePath);
+std::string TopSettingForm::GetFrameRate(const std::string& profilePath,
+                                         const Footage& footage) const {
+  return vuvide::GetFrameRate(Selection(), profilePath, footage);
+}
+
+std::string TopSettingForm::BuildJoinOptions(const std::string& profilePath,
+                                             const Footage& footage) const {
+  return vuvide::BuildJoinOptions(Selection(), profilePath, footage);
+}
+
+bool TopSettingForm::FollowsFootage(const std::string& profilePath) const {
+  return vuvide::FollowsFootage(Selection(), profilePath);
 }
 
 void TopSettingForm::DescriptionDisplay(QComboBox* chooser) {
@@ -324,6 +358,16 @@ void TopSettingForm::EncodingModeRule() {
   cmbQuality->setVisible(vbr);
   labBitrate->setVisible(!vbr);
   cmbBitrate->setVisible(!vbr);
+}
+
+void TopSettingForm::OfferedRowsRule() {
+  const std::pair<QLabel*, QComboBox*> rows[] = {{labVideoQuality, cmbVideoQuality},
+                                                 {labEncoderSpeed, cmbEncoderSpeed},
+                                                 {labFrameRate, cmbFrameRate}};
+  for (const auto& [label, chooser] : rows) {
+    label->setVisible(chooser->count() > 0);
+    chooser->setVisible(chooser->count() > 0);
+  }
 }
 
 void TopSettingForm::cmbVcodecEnter(QComboBox* chooser) {
@@ -400,6 +444,9 @@ void TopSettingForm::btnCancelClick() {
   cmbBitrate->setEditText(Snapshot.abrCbrBitrate);
   cmbChannels->setCurrentIndex(Snapshot.channels);
   cmbSrate->setEditText(Snapshot.sampleRate);
+  cmbVideoQuality->setCurrentIndex(Snapshot.videoQuality);
+  cmbEncoderSpeed->setCurrentIndex(Snapshot.encoderSpeed);
+  cmbFrameRate->setCurrentIndex(Snapshot.frameRate);
   cmbAcodecChange();
   cmbEncodeToChange();
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <string>
 
+#include "profiles/OptionBuilder.h"
 #include "profiles/Profile.h"
 #include "widgets/ProgramDialog.h"
 
@@ -45,6 +46,10 @@ struct OutputSettingsSnapshot {
   // reads the choice, not the text, so putting back only the text would leave a
   // cancelled pick in force.
   int abrCbrBitrateSelected = -1;
+  // The choosers of today's codecs.
+  int videoQuality = -1;
+  int encoderSpeed = -1;
+  int frameRate = -1;
 };
 
 class TopSettingForm : public ProgramDialog {
@@ -63,10 +68,14 @@ class TopSettingForm : public ProgramDialog {
   // options. Empty when all is well, else the message for the user.
   std::string CheckForJob(const std::string& profilePath) const;
 
-  // The frame size and the joining options of the current selection, with the option
-  // tokens read afresh from the profile file at profilePath.
-  std::string GetFrameSize(const std::string& profilePath) const;
-  std::string BuildJoinOptions(const std::string& profilePath) const;
+  // The frame size, the frame rate and the joining options of the current selection, with
+  // the option tokens read afresh from the profile file at profilePath and the choices
+  // that follow the footage resolved from it (see OptionBuilder.h).
+  std::string GetFrameSize(const std::string& profilePath, const Footage& footage = {}) const;
+  std::string GetFrameRate(const std::string& profilePath, const Footage& footage = {}) const;
+  std::string BuildJoinOptions(const std::string& profilePath, const Footage& footage = {}) const;
+  // Whether those need the inputs' pictures probed.
+  bool FollowsFootage(const std::string& profilePath) const;
 
   // The current output selection as the controls hold it.
   OutputSelection Selection() const;
@@ -89,6 +98,12 @@ class TopSettingForm : public ProgramDialog {
   QComboBox* cmbVcodec = nullptr;
   QComboBox* cmbVbitrate = nullptr;
   QComboBox* cmbAspect = nullptr;
+  QLabel* labVideoQuality = nullptr;
+  QComboBox* cmbVideoQuality = nullptr;
+  QLabel* labEncoderSpeed = nullptr;
+  QComboBox* cmbEncoderSpeed = nullptr;
+  QLabel* labFrameRate = nullptr;
+  QComboBox* cmbFrameRate = nullptr;
   QGroupBox* gpbOutputSize = nullptr;
   QRadioButton* rdbSelectSize = nullptr;
   QComboBox* cmbVideoSize = nullptr;
@@ -129,6 +144,8 @@ class TopSettingForm : public ProgramDialog {
   void DescriptionDisplay(QComboBox* chooser);
   void AudioCodecRule();
   void EncodingModeRule();
+  // Rows of settings that the loaded profile does not offer are hidden.
+  void OfferedRowsRule();
   // Shows one of OK's messages; Reject also gives the focus to the control concerned.
   void ShowInvalid(const QString& text, const QString& caption);
   void Reject(const QString& text, const QString& caption, QWidget* focus);

@@ -25,6 +25,9 @@ const std::array<SettingInfo, kSettingCount>& Settings() {
       {Setting::AudioBitrate, "Audio Bitrate", true, nullptr},
       {Setting::SampleRate, "Sample Rate", true, nullptr},
       {Setting::Channels, "Channels", false, "2"},
+      {Setting::VideoQuality, "Video Quality", false, ""},
+      {Setting::EncoderSpeed, "Encoder Speed", false, ""},
+      {Setting::FrameRate, "Frame Rate", false, ""},
   }};
   return list;
 }

@@ -13,7 +13,8 @@
 
 namespace vuvide {
 
-// The eleven settings, in the order in which a profile is loaded.
+// The settings, in the order in which a profile is loaded: the eleven of every profile,
+// then those of today's codecs, which older profiles leave out (an empty chooser).
 enum class Setting : int {
   VideoCodec,
   VideoSize,
@@ -26,8 +27,14 @@ enum class Setting : int {
   AudioBitrate,
   SampleRate,
   Channels,
+  // A constant quality ("crf=20") or, with no token, the video bitrate.
+  VideoQuality,
+  // The encoder's speed against file size ("preset=medium").
+  EncoderSpeed,
+  // Frames per second of the intermediates and the output.
+  FrameRate,
 };
-inline constexpr std::size_t kSettingCount = 11;
+inline constexpr std::size_t kSettingCount = 14;
 
 struct SettingInfo {
   Setting setting;

@@ -167,4 +167,19 @@ MediaProbeResult ProbeMediaFile(const std::string& path) {
   return result;
 }
 
+ShownPicture ProbeShownPicture(const std::string& path) {
+  const Utf8CtypeScope utf8Names;
+  MediaInfoObject info;
+  info.Open(WideFromUtf8(path));
+  PictureTexts texts;
+  texts.width = info.Get(kStreamVideo, L"Width");
+  texts.height = info.Get(kStreamVideo, L"Height");
+  texts.rotation = info.Get(kStreamVideo, L"Rotation");
+  texts.pixelAspectRatio = info.Get(kStreamVideo, L"PixelAspectRatio");
+  texts.frameRateNum = info.Get(kStreamVideo, L"FrameRate_Num");
+  texts.frameRateDen = info.Get(kStreamVideo, L"FrameRate_Den");
+  texts.frameRate = info.Get(kStreamVideo, L"FrameRate");
+  return ShownPictureOf(texts);
+}
+
 }  // namespace vuvide

@@ -3,6 +3,8 @@
 // through its C interface, one library object per probe.
 #include <string>
 
+#include "tasks/ShownPicture.h"
+
 namespace vuvide {
 
 struct MediaProbeResult {
@@ -14,6 +16,10 @@ struct MediaProbeResult {
 // floating point value") when the library reports no play time or one that is not a
 // number (a missing, unreadable or unknown file gives an empty play time).
 MediaProbeResult ProbeMediaFile(const std::string& path);
+
+// The first video stream's picture as a viewer sees it (see ShownPicture.h); no size and
+// no rate for a file without one. Never fails.
+ShownPicture ProbeShownPicture(const std::string& path);
 
 // The length text of a play time in milliseconds as the library writes it ("4049",
 // "3934.000000"): a plain decimal number, zero or more. Throws the probe's Failure for

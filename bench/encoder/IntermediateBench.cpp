@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
       {"ffvhuff (lossless)", "-c:v ffvhuff"},
       {"MJPEG, quantiser 2", "-c:v mjpeg -q:v 2"},
       {"H.264 ultrafast, quantiser 16", "-c:v libx264 -preset ultrafast -qp 16"},
-      {"MPEG-4 Part 2, quantiser 3", "-c:v mpeg4 -q:v 3"},
+      {"MPEG-4 Part 2, quantiser 2", "-c:v mpeg4 -q:v 2"},
   };
   for (const char* size : {"640x360", "1280x720", "1920x1080"}) {
     std::string frame = size;
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     std::filesystem::remove((dir / "ours.avi"));
     const std::string ours = (dir / "ours.avi").string();
     const double encode = RunProgram(Conversion(source, ours, frame)).seconds;
-    Report("asapi.dll (MPEG-4 q2 + PCM, in AVI)", ours, source, encode, seconds);
+    Report("asapi.dll (lossless H.264 + PCM, AVI)", ours, source, encode, seconds);
     for (const Candidate& other : others) {
       const std::string file = (dir / "other.avi").string();
       std::vector<std::string> args = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", source};

@@ -189,7 +189,7 @@ TEST_F(StartupTest, FileDialogsAreSetUp) {
   EXPECT_TRUE(main().OpenDialog1().defaultExtension.isEmpty());
   EXPECT_TRUE(main().OpenDialog1().filter.startsWith("All Support Files(*.avi;"));
   EXPECT_EQ(main().SaveDialog1().defaultExtension, "avi");
-  EXPECT_TRUE(main().SaveDialog1().filter.endsWith("FLV Files (*.flv)|*.flv|All Files (*.*)|*.*"));
+  EXPECT_TRUE(main().SaveDialog1().filter.endsWith("MKV Files (*.mkv)|*.mkv|All Files (*.*)|*.*"));
 }
 
 TEST_F(StartupTest, TheSaveDialogLeavesTheQuestionAboutAnExistingFileToStart) {

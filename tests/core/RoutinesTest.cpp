@@ -62,8 +62,9 @@ TEST(PathRoutines, FileAndFolderParts) {
 }
 
 TEST(Extensions, ListsAndMask) {
-  EXPECT_EQ(OutputTypeExtensions(), (std::vector<std::string>{".avi", ".mpg", ".mp4", ".wmv",
-                                                              ".mov", ".vob", ".asf", ".flv"}));
+  EXPECT_EQ(OutputTypeExtensions(),
+            (std::vector<std::string>{".avi", ".mpg", ".mp4", ".wmv", ".mov", ".vob", ".asf",
+                                      ".flv", ".webm", ".mkv"}));
   EXPECT_EQ(InputMask(),
             "*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;*.mkv;*.webm;*.ts;*.m2ts;*.mts;*.m4v;"
             "*.3gp;*.ogv;");
@@ -84,7 +85,8 @@ TEST(Extensions, DialogFilters) {
   EXPECT_EQ(SaveDialogFilter(),
             "AVI Files (*.avi)|*.avi|MPG Files (*.mpg)|*.mpg|MP4 Files (*.mp4)|*.mp4|"
             "WMV Files (*.wmv)|*.wmv|MOV Files (*.mov)|*.mov|VOB Files (*.vob)|*.vob|"
-            "ASF Files (*.asf)|*.asf|FLV Files (*.flv)|*.flv|All Files (*.*)|*.*");
+            "ASF Files (*.asf)|*.asf|FLV Files (*.flv)|*.flv|WEBM Files (*.webm)|*.webm|"
+            "MKV Files (*.mkv)|*.mkv|All Files (*.*)|*.*");
 }
 
 TEST(ProgramInfo, TitleLogoAndHelpFile) {

@@ -69,6 +69,31 @@ TEST(ParseArguments, TakesTheJoinLinesTheOptionBuilderWrites) {
   EXPECT_EQ(pcm.audioEncoder, AudioEncoder::Pcm);
 }
 
+TEST(ParseArguments, TakesTodaysCodecsInMencodersSpelling) {
+  const std::string head = "/t/0.avi /t/1.avi -o /o/x.mp4 ";
+  const std::string tail =
+      " -oac lavc -lavcopts acodec=aac:abitrate=160 -channels 2 "
+      "-vf scale=1920:1080 -srate 48000 -ofps 30000/1001";
+  using Options = std::vector<std::pair<std::string, std::string>>;
+  const Request h264 =
+      ParseArguments(Split(head + "-ovc x264 -x264encopts crf=20:preset=medium:keyint=60" + tail));
+  EXPECT_EQ(h264.videoCodec, "libx264");
+  EXPECT_EQ(h264.videoOptions, (Options{{"crf", "20"}, {"preset", "medium"}, {"g", "60"}}));
+  EXPECT_FALSE(h264.videoBitrate);
+  EXPECT_EQ(h264.frameRate, (Ratio{30000, 1001}));
+  // x264's bitrate is in kbit/s whatever its size.
+  EXPECT_EQ(
+      ParseArguments(Split(head + "-ovc x264 -x264encopts bitrate=20000" + tail)).videoBitrate,
+      20'000'000);
+
+  const Request vp9 = ParseArguments(
+      Split(head + "-ovc lavc -lavcopts vcodec=libvpx-vp9:o=crf=30,cpu-used=3,row-mt=1:autoaspect" +
+            tail));
+  EXPECT_EQ(vp9.videoCodec, "libvpx-vp9");
+  EXPECT_EQ(vp9.videoOptions, (Options{{"crf", "30"}, {"cpu-used", "3"}, {"row-mt", "1"}}));
+  EXPECT_FALSE(vp9.aspect);
+}
+
 TEST(ParseArguments, ReadsEveryValueTheShippedProfilesGive) {
   struct Case {
     std::string options;
@@ -159,6 +184,14 @@ TEST(ParseArguments, RefusesWhatItDoesNotKnowNamingIt) {
       {join + "-lavcopts vcodec=mpeg4 -oac pcm -channels 9", "-channels"},
       {join + "-lavcopts vcodec=mpeg4 -oac pcm -srate 44.1k", "44.1k"},
       {"/t/0.avi -o /o/x.avi -ovc lavc -lavcopts vbitrate=800 -oac pcm", "vcodec"},
+      {"/t/0.avi -o /o/x.mp4 -ovc x264 -x264encopts crf=20:subq=7 -oac pcm", "subq=7"},
+      {"/t/0.avi -o /o/x.mp4 -ovc x264 -x264encopts crf= -oac pcm", "crf="},
+      {"/t/0.avi -o /o/x.mp4 -ovc x264 -x264encopts bitrate=fast -oac pcm", "bitrate=fast"},
+      {"/t/0.avi -o /o/x.mp4 -ovc lavc -x264encopts crf=20 -oac pcm", "-ovc x264"},
+      {"/t/0.avi -o /o/x.mp4 -ovc x264 -lavcopts vcodec=mpeg4 -oac pcm", "-ovc lavc"},
+      {join + "-lavcopts vcodec=libx265:o=crf -oac pcm", "o=crf"},
+      {join + "-lavcopts vcodec=libx265:o=crf=2,,preset=fast -oac pcm", "key=value"},
+      {"/t/0.avi -o /o/x.avi -ovc lavc -lavcopts o=crf=20 -oac pcm", "vcodec"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -188,7 +221,9 @@ TEST(ContainerFor, FollowsTheOutputsExtensionInAnyCase) {
       {"/o/x.wmv", "wmv2", "asf"},
       {"/o/x.asf", "wmv1", "asf"},
       {"/o/x.flv", "flv", "flv"},
-      {"/o/x.mkv", "mpeg4", ""},
+      {"/o/x.webm", "libvpx-vp9", "webm"},
+      {"/o/x.MKV", "libsvtav1", "matroska"},
+      {"/o/x.ogv", "mpeg4", ""},
       {"/o/x", "mpeg4", ""},
       {"/o.avi/x", "mpeg4", ""},
   };

@@ -235,8 +235,9 @@ int RunAsapi(const std::vector<std::string>& args, std::string* output) {
 
 // Split as the job's runner splits them, so the encoder gets what it gets from the window.
 std::vector<std::string> ConversionArgs(const std::string& input, const std::string& temp,
-                                        const std::string& frameSize) {
-  return SplitCommandLine(ConversionCommandLine(input, temp, frameSize));
+                                        const std::string& frameSize,
+                                        const std::string& frameRate) {
+  return SplitCommandLine(ConversionCommandLine(input, temp, frameSize, frameRate));
 }
 
 std::vector<std::string> JoinArgs(const std::vector<std::string>& inputs, const std::string& output,

@@ -47,7 +47,8 @@ int RunAsapi(const std::vector<std::string>& args, std::string* output = nullptr
 // The arguments of the conversion run the job makes for one input, from the job's own
 // command line.
 std::vector<std::string> ConversionArgs(const std::string& input, const std::string& temp,
-                                        const std::string& frameSize);
+                                        const std::string& frameSize,
+                                        const std::string& frameRate = "30");
 // The arguments of the joining run the job makes: the intermediates, "-o", the output,
 // then the options.
 std::vector<std::string> JoinArgs(const std::vector<std::string>& inputs, const std::string& output,

@@ -148,10 +148,10 @@ TEST_F(EncoderProcess, FailuresNameTheFileAndLeaveNothingBehind) {
        3,
        "Cannot encode \"" + avi +
            "\": audio codec ac3 takes the sample rates 48000, 44100, 32000 Hz, not 22050"},
-      {"an output type it cannot tell", JoinArgs({clip_}, out_ + "out.mkv", kJoin), 1,
+      {"an output type it cannot tell", JoinArgs({clip_}, out_ + "out.ogv", kJoin), 1,
        "Cannot make \"" + out_ +
-           "out.mkv\": its name does not end in .avi, .mpg, .mp4, .wmv, .mov, .vob, .asf or "
-           ".flv"},
+           "out.ogv\": its name does not end in .avi, .mpg, .mp4, .wmv, .mov, .vob, .asf, .flv, "
+           ".webm or .mkv"},
       {"missing output folder", ConversionArgs(clip_, out_ + "gone/0.avi", "320:240"), 3,
        "Cannot write \"" + out_ + "gone/0.avi\": No such file or directory"},
   };

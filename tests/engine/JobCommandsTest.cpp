@@ -15,6 +15,10 @@ TEST(ConversionCommandLine, IsByteExact) {
   EXPECT_EQ(ConversionCommandLine("/home/u/My Clips/a.mp4", "/tmp/vt/0.avi", "640:480"),
             " \"/home/u/My Clips/a.mp4\" -o \"/tmp/vt/0.avi\" -oac mp3lame -ovc lavc -ofps 30 "
             "-vf scale=640:480");
+  // A profile that follows the first input's rate gives it instead of 30.
+  EXPECT_EQ(ConversionCommandLine("/v/a.mp4", "/t/0.avi", "1920:1080", "30000/1001"),
+            " \"/v/a.mp4\" -o \"/t/0.avi\" -oac mp3lame -ovc lavc -ofps 30000/1001 "
+            "-vf scale=1920:1080");
   EXPECT_EQ(IntermediatePath("/tmp/vt/", 0), "/tmp/vt/0.avi");
   EXPECT_EQ(IntermediatePath("/tmp/vt/", 12), "/tmp/vt/12.avi");
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "profiles/Footage.h"
 #include "profiles/OptionBuilder.h"
 #include "tests/profiles/ExampleProfile.h"
 #include "tests/support/TempAppDir.h"
@@ -205,6 +206,97 @@ TEST(OptionBuilderTest, TokensAreReadAfreshFromTheProfile) {
   EXPECT_EQ(BuildJoinOptions(selection, path),
             " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=800:mbd=2:autoaspect -oac mp3lame -lameopts "
             "vbr=2:q=2 -channels 1 -vf scale=320:240 -srate 44100");
+}
+
+// The shipped profiles of today's codecs as loaded, and with choices changed: MEncoder's
+// spelling for each codec, quality or bitrate, and the size and rate of the footage.
+TEST(OptionBuilderTest, TodaysCodecsFollowTheFootage) {
+  const std::string shipped = SourceDir() + "/profiles/shipped/";
+  Footage footage;
+  footage.firstWidth = 1080;  // a phone clip held upright
+  footage.firstHeight = 1920;
+  footage.largestWidth = 3840;
+  footage.largestHeight = 2160;
+  footage.firstRate = "30000/1001";
+  const std::string audio = " -oac lavc -lavcopts acodec=aac:abitrate=160 -channels 2 ";
+  const std::string opus = " -oac lavc -lavcopts acodec=libopus:abitrate=128 -channels 2 ";
+  const struct {
+    const char* what;
+    const char* profile;
+    std::function<void(OutputSelection&)> change;
+    Footage footage;
+    const char* frameSize;
+    const char* frameRate;
+    std::string options;
+  } cases[] = {
+      {"H.264 as loaded", "MP4 - H.264 + AAC.bpf", [](OutputSelection&) {}, footage, "1080:1920",
+       "30000/1001",
+       " -ovc x264 -x264encopts crf=20:preset=medium" + audio +
+           "-vf scale=1080:1920 -srate 48000 -ofps 30000/1001"},
+      {"H.264 by bitrate, largest input, 25 fps, faster", "MP4 - H.264 + AAC.bpf",
+       [](OutputSelection& s) {
+         Select(s, Setting::VideoQuality, 3);
+         Select(s, Setting::VideoSize, 1);
+         Select(s, Setting::FrameRate, 3);
+         Select(s, Setting::EncoderSpeed, 0);
+       },
+       footage, "3840:2160", "25",
+       " -ovc x264 -x264encopts bitrate=8000:preset=veryfast" + audio +
+           "-vf scale=3840:2160 -srate 48000 -ofps 25"},
+      {"H.265 small file at 720p", "MP4 - H.265 + AAC.bpf",
+       [](OutputSelection& s) {
+         Select(s, Setting::VideoQuality, 2);
+         Select(s, Setting::VideoSize, 5);
+       },
+       footage, "1280:720", "30000/1001",
+       " -ovc lavc -lavcopts vcodec=libx265:o=crf=30,preset=fast:autoaspect" + audio +
+           "-vf scale=1280:720 -srate 48000 -ofps 30000/1001"},
+      {"VP9 by bitrate", "WebM - VP9 + Opus.bpf",
+       [](OutputSelection& s) { Select(s, Setting::VideoQuality, 3); }, footage, "1080:1920",
+       "30000/1001",
+       " -ovc lavc -lavcopts vcodec=libvpx-vp9:vbitrate=5000:o=cpu-used=3,row-mt=1:autoaspect" +
+           opus + "-vf scale=1080:1920 -srate 48000 -ofps 30000/1001"},
+      {"AV1, a first input without a picture: the largest stands in", "MKV - AV1 + Opus.bpf",
+       [](OutputSelection&) {}, Footage{0, 0, 640, 360, ""}, "640:360", "30",
+       " -ovc lavc -lavcopts vcodec=libsvtav1:o=crf=30,preset=8:autoaspect" + opus +
+           "-vf scale=640:360 -srate 48000 -ofps 30"},
+      {"manual size wins over the footage", "MP4 - H.264 + AAC.bpf",
+       [](OutputSelection& s) {
+         s.manualSize = true;
+         s.widthText = "800";
+         s.heightText = "600";
+       },
+       footage, "800:600", "30000/1001",
+       " -ovc x264 -x264encopts crf=20:preset=medium" + audio +
+           "-vf scale=800:600 -srate 48000 -ofps 30000/1001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string profile = shipped + c.profile;
+    OutputSelection selection = Loaded(profile);
+    c.change(selection);
+    EXPECT_EQ(GetFrameSize(selection, profile, c.footage), c.frameSize);
+    EXPECT_EQ(GetFrameRate(selection, profile, c.footage), c.frameRate);
+    EXPECT_EQ(BuildJoinOptions(selection, profile, c.footage), c.options);
+    // In every case the size or the rate follows the footage.
+    EXPECT_TRUE(FollowsFootage(selection, profile));
+  }
+  // Older profiles keep 30 frames a second and need no probe.
+  const std::string older = shipped + "MP4 - MPEG-4 + AAC.bpf";
+  EXPECT_EQ(GetFrameRate(Loaded(older), older, footage), "30");
+  EXPECT_FALSE(FollowsFootage(Loaded(older), older));
+}
+
+TEST(OptionBuilderTest, FootageOfTheInputs) {
+  const Footage footage =
+      FootageOf({{640, 480, "25"}, {0, 0, ""}, {1080, 1920, "30"}, {1920, 1080, ""}});
+  EXPECT_EQ(footage.firstWidth, 640);
+  EXPECT_EQ(footage.firstHeight, 480);
+  EXPECT_EQ(footage.firstRate, "25");
+  // The most pixels, the first of equals.
+  EXPECT_EQ(footage.largestWidth, 1080);
+  EXPECT_EQ(footage.largestHeight, 1920);
+  EXPECT_EQ(FootageOf({}).largestWidth, 0);
 }
 
 }  // namespace

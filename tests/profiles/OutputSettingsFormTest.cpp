@@ -87,17 +87,19 @@ TEST_F(OutputSettingsTest, WindowAndControlsAsCreated) {
   Create();
   OutputSettingControls f = form();
   EXPECT_EQ(f->windowTitle(), "Output Settings");
-  EXPECT_EQ(f->minimumSize(), QSize(413, 473));
-  EXPECT_EQ(f->maximumSize(), QSize(413, 473));
+  // Two rows more than the eleven settings need, for the settings of today's codecs.
+  EXPECT_EQ(f->minimumSize(), QSize(413, 473 + 56));
+  EXPECT_EQ(f->maximumSize(), QSize(413, 473 + 56));
   EXPECT_FALSE(f->isVisible());
   // Each chooser is bound to its section, which is kept as a hint that is not shown.
   const std::pair<QComboBox*, const char*> choosers[] = {
-      {f.cmbVcodec, "Video Codec"},     {f.cmbVideoSize, "Video Size"},
-      {f.cmbVbitrate, "Video Bitrate"}, {f.cmbAspect, "Aspect"},
-      {f.cmbAcodec, "Audio Codec"},     {f.cmbEncodeTo, "MP3 Encode"},
-      {f.cmbQuality, "VBR Quality"},    {f.cmbBitrate, "ABR CBR Bitrate"},
-      {f.cmbAbitrate, "Audio Bitrate"}, {f.cmbSrate, "Sample Rate"},
-      {f.cmbChannels, "Channels"}};
+      {f.cmbVcodec, "Video Codec"},         {f.cmbVideoSize, "Video Size"},
+      {f.cmbVbitrate, "Video Bitrate"},     {f.cmbAspect, "Aspect"},
+      {f.cmbAcodec, "Audio Codec"},         {f.cmbEncodeTo, "MP3 Encode"},
+      {f.cmbQuality, "VBR Quality"},        {f.cmbBitrate, "ABR CBR Bitrate"},
+      {f.cmbAbitrate, "Audio Bitrate"},     {f.cmbSrate, "Sample Rate"},
+      {f.cmbChannels, "Channels"},          {f.cmbVideoQuality, "Video Quality"},
+      {f.cmbEncoderSpeed, "Encoder Speed"}, {f.cmbFrameRate, "Frame Rate"}};
   for (const auto& [chooser, section] : choosers) {
     SCOPED_TRACE(section);
     EXPECT_EQ(chooser->property("hint").toString(), section);
@@ -113,7 +115,8 @@ TEST_F(OutputSettingsTest, WindowAndControlsAsCreated) {
   for (QLabel* label : f->findChildren<QLabel*>()) labels << label->text();
   for (const char* text : {"Video Codec: ", "Video Bitrate:", "kbit",
                            "Aspect:", "Width:", "Height:", "Audio Codec:", "Audio Bitrate:", "Kbps",
-                           "Encode To:", "Quality:", "Bitrate:", "Channels:", "Sample Rate:", "HZ"})
+                           "Encode To:", "Quality:", "Bitrate:", "Channels:", "Sample Rate:", "HZ",
+                           "Speed:", "Frame Rate:"})
     EXPECT_TRUE(labels.contains(text)) << text;
   EXPECT_EQ(f.gpbOutputSize->title(), "Output Size");
   EXPECT_EQ(f.gpbDecription->title(), "Decription");
@@ -137,9 +140,10 @@ TEST_F(OutputSettingsTest, WindowAndControlsAsCreated) {
   EXPECT_TRUE(f.labBitrate->isHidden());
   // Tab order runs down the rows.
   const std::vector<QWidget*> order{
-      f.cmbVcodec,  f.cmbVbitrate, f.cmbAspect, f.rdbSelectSize, f.cmbVideoSize, f.rdbManualSize,
-      f.edtWidth,   f.edtHeight,   f.cmbAcodec, f.cmbAbitrate,   f.cmbEncodeTo,  f.cmbQuality,
-      f.cmbBitrate, f.cmbChannels, f.cmbSrate,  f.btnOK,         f.btnCancel};
+      f.cmbVcodec,    f.cmbVbitrate,   f.cmbAspect,    f.cmbVideoQuality, f.cmbEncoderSpeed,
+      f.cmbFrameRate, f.rdbSelectSize, f.cmbVideoSize, f.rdbManualSize,   f.edtWidth,
+      f.edtHeight,    f.cmbAcodec,     f.cmbAbitrate,  f.cmbEncodeTo,     f.cmbQuality,
+      f.cmbBitrate,   f.cmbChannels,   f.cmbSrate,     f.btnOK,           f.btnCancel};
   QWidget* w = f.cmbVcodec;
   for (std::size_t i = 1; i < order.size(); ++i) {
     do w = w->nextInFocusChain();
@@ -158,6 +162,10 @@ TEST_F(OutputSettingsTest, LoadFillsTheChoosersAndAppliesTheRules) {
   EXPECT_EQ(f.cmbAspect->currentText(), "autoaspect");
   EXPECT_EQ(f.cmbAcodec->count(), 5);
   EXPECT_EQ(f.cmbAcodec->currentText(), "MP3");
+  // A profile without the settings of today's codecs shows no empty rows for them.
+  EXPECT_TRUE(f.cmbVideoQuality->isHidden());
+  EXPECT_TRUE(f.cmbEncoderSpeed->isHidden());
+  EXPECT_TRUE(f.cmbFrameRate->isHidden());
   EXPECT_EQ(f.cmbVbitrate->currentText(), "800");
   EXPECT_EQ(f.cmbBitrate->currentIndex(), 1);
   EXPECT_EQ(f.cmbBitrate->currentText(), "224");

@@ -1,6 +1,8 @@
 // Reading profile files: the sections, their defaults and the letter case of names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <set>
 
@@ -153,7 +155,8 @@ TEST(ProfileTest, TokenDefaultsThroughValueMinusOne) {
 TEST(ProfileTest, SettingsInLoadOrder) {
   const char* sections[] = {"Video Codec",   "Video Size",  "Video Bitrate", "Aspect",
                             "Audio Codec",   "MP3 Encode",  "VBR Quality",   "ABR CBR Bitrate",
-                            "Audio Bitrate", "Sample Rate", "Channels"};
+                            "Audio Bitrate", "Sample Rate", "Channels",      "Video Quality",
+                            "Encoder Speed", "Frame Rate"};
   ASSERT_EQ(Settings().size(), std::size(sections));
   for (std::size_t i = 0; i < Settings().size(); ++i) {
     EXPECT_STREQ(Settings()[i].section, sections[i]);
@@ -203,9 +206,24 @@ TEST(ShippedProfiles, AreCompleteAndCoverEveryOutputType) {
       continue;
     }
     types.insert(profile.extension);
+    // The MP3 options are needed by profiles that offer MP3; the settings of today's codecs
+    // come all three together or not at all.
+    const auto& codecs = SettingOf(profile, Setting::AudioCodec).choices;
+    const bool mp3 = std::find(codecs.begin(), codecs.end(), "MP3") != codecs.end();
+    const bool modern = !SettingOf(profile, Setting::VideoQuality).choices.empty();
     for (const SettingInfo& info : Settings()) {
       SCOPED_TRACE(info.section);
       const ChooserState state = SettingOf(profile, info.setting);
+      const bool mp3Only = info.setting == Setting::Mp3Encode ||
+                           info.setting == Setting::VbrQuality ||
+                           info.setting == Setting::AbrCbrBitrate;
+      const bool modernOnly = info.setting == Setting::VideoQuality ||
+                              info.setting == Setting::EncoderSpeed ||
+                              info.setting == Setting::FrameRate;
+      if (modernOnly && !modern) {
+        EXPECT_TRUE(state.choices.empty());
+      }
+      if ((mp3Only && !mp3) || (modernOnly && !modern)) continue;
       EXPECT_FALSE(state.choices.empty());
       EXPECT_GE(state.selected, 0);
       EXPECT_FALSE(ReadSettingDescription(path, info.setting).empty());
@@ -216,7 +234,8 @@ TEST(ShippedProfiles, AreCompleteAndCoverEveryOutputType) {
         const std::string token = ReadIniString(path, info.section, key, "");
         const bool tokenless =
             !info.tokenDefault || (info.setting == Setting::Aspect && i == 0) ||
-            (info.setting == Setting::AudioCodec && (caption == "MP3" || caption == "PCM"));
+            (info.setting == Setting::AudioCodec && (caption == "MP3" || caption == "PCM")) ||
+            (info.setting == Setting::VideoQuality && caption == "Video bitrate");
         if (tokenless) continue;
         EXPECT_FALSE(token.empty()) << key;
         // Tokens sit inside ":"-separated option lists; only the frame size has a ":".

@@ -44,7 +44,13 @@ const std::map<std::string, std::string> kVideoCodecNames{{"mpeg4", "mpeg4"},
                                                           {"wmv2", "wmv2"},
                                                           {"mpeg1video", "mpeg1video"},
                                                           {"mpeg2video", "mpeg2video"},
-                                                          {"flv", "flv1"}};
+                                                          {"flv", "flv1"},
+                                                          {"x264", "h264"},
+                                                          {"libx265", "hevc"},
+                                                          {"libvpx-vp9", "vp9"},
+                                                          {"libsvtav1", "av1"}};
+// Audio stream names where the token is the encoder's name, not the codec's.
+const std::map<std::string, std::string> kAudioCodecNames{{"libopus", "opus"}};
 const std::map<std::string, std::string> kFormatNames{{".avi", "avi"},
                                                       {".mp4", "mov,mp4,m4a,3gp,3g2,mj2"},
                                                       {".mov", "mov,mp4,m4a,3gp,3g2,mj2"},
@@ -52,7 +58,9 @@ const std::map<std::string, std::string> kFormatNames{{".avi", "avi"},
                                                       {".asf", "asf"},
                                                       {".flv", "flv"},
                                                       {".mpg", "mpeg"},
-                                                      {".vob", "mpeg"}};
+                                                      {".vob", "mpeg"},
+                                                      {".webm", "matroska,webm"},
+                                                      {".mkv", "matroska,webm"}};
 
 class ShippedProfilesTest : public GuiTest {};
 
@@ -119,16 +127,28 @@ TEST_F(ShippedProfilesTest, EveryProfileJoinsIntoAFileOfItsType) {
                   "\n" + frameSize.substr(frameSize.find(':') + 1) + "\n")
         << options;
     const std::string& audio = selection[Setting::AudioCodec].text;
-    const std::string audioName = audio == "MP3" ? "mp3"
-                                  : audio == "PCM"
-                                      ? "pcm_s16le"
-                                      : ReadSettingToken(profile, Setting::AudioCodec,
-                                                         selection[Setting::AudioCodec].selected);
+    std::string audioName = audio == "MP3" ? "mp3"
+                            : audio == "PCM"
+                                ? "pcm_s16le"
+                                : ReadSettingToken(profile, Setting::AudioCodec,
+                                                   selection[Setting::AudioCodec].selected);
+    if (kAudioCodecNames.count(audioName)) audioName = kAudioCodecNames.at(audioName);
     EXPECT_EQ(Probe(output, "stream=codec_name,sample_rate", "-select_streams a"),
               audioName + "\n" + selection[Setting::SampleRate].text + "\n")
         << options;
     const double seconds = std::stod(Probe(output, "format=duration"));
     EXPECT_NEAR(seconds, 3.5, 0.3) << options;
+    // What players look for: MP4 and QuickTime with the index at the front; H.264 in High
+    // profile, 8-bit 4:2:0; H.265 tagged 'hvc1'.
+    if (form.OutputExtension == ".mp4" || form.OutputExtension == ".mov") {
+      EXPECT_EQ(RunCommand("head -c 64 " + ShellQuote(output) + " | grep -ac moov"), "1\n");
+    }
+    if (videoToken == "x264") {
+      EXPECT_EQ(Probe(output, "stream=profile,pix_fmt", "-select_streams v"), "High\nyuv420p\n");
+    }
+    if (videoToken == "libx265") {
+      EXPECT_EQ(Probe(output, "stream=codec_tag_string", "-select_streams v"), "hvc1\n");
+    }
   }
 }
 

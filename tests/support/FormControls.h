@@ -112,6 +112,9 @@ struct OutputSettingControls {
   VUVIDE_CONTROL(QComboBox, cmbVcodec);
   VUVIDE_CONTROL(QComboBox, cmbVbitrate);
   VUVIDE_CONTROL(QComboBox, cmbAspect);
+  VUVIDE_CONTROL(QComboBox, cmbVideoQuality);
+  VUVIDE_CONTROL(QComboBox, cmbEncoderSpeed);
+  VUVIDE_CONTROL(QComboBox, cmbFrameRate);
   VUVIDE_CONTROL(QGroupBox, gpbOutputSize);
   VUVIDE_CONTROL(QRadioButton, rdbSelectSize);
   VUVIDE_CONTROL(QComboBox, cmbVideoSize);
