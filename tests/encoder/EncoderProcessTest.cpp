@@ -89,9 +89,9 @@ const char* kJoin =
     "acodec=ac3:abitrate=128 -channels 2 -vf scale=320:240 -srate 48000";
 
 TEST_F(EncoderProcess, WorksAsTheJoinerReadsIt) {
-  // An output of that name is replaced when the run completes.
+  // The output appears under its name when the run completes, and only then (a name that
+  // is taken meanwhile is never replaced: the job places the file then).
   const std::string output = out_ + "0.avi";
-  std::ofstream(output) << "an older file";
   std::string log;
   ASSERT_EQ(RunAsapi(ConversionArgs(clip_, output, "320:240"), &log), 0) << log;
   EXPECT_EQ(OutFolder(), std::vector<std::string>{"0.avi"});

@@ -111,11 +111,18 @@ TEST_F(InstalledProgramTest, KeepsTheUsersFilesUnderHomeAndJoinsTwoClips) {
   StartInstalled(inputs);
   EXPECT_EQ(main().windowTitle(), "Kestova VID Uzaru Vuvide V1.5");
   ASSERT_EQ(main().Tasks().rowCount(), 2);
-  // Nine installed profiles and the user's own, one list in name order.
-  ASSERT_EQ(ui().cmbProfile->count(), 10);
+  // The installed profiles and the user's own, one list in name order (letter case aside).
+  int shipped = 0;
+  for (const auto& entry : fs::directory_iterator(AppDir() + "Profiles/"))
+    shipped += entry.path().extension() == ".bpf";
+  ASSERT_EQ(ui().cmbProfile->count(), shipped + 1);
   EXPECT_EQ(ui().cmbProfile->itemText(0), "ASF - Advanced Systems Format");
-  EXPECT_EQ(ui().cmbProfile->itemText(7), "My Small AVI");
-  EXPECT_EQ(ui().cmbProfile->itemText(9), "WMV - Windows Media 8");
+  EXPECT_NE(ui().cmbProfile->findText("My Small AVI"), -1);
+  EXPECT_EQ(ui().cmbProfile->itemText(shipped), "WMV - Windows Media 8");
+  for (int i = 1; i <= shipped; ++i)
+    EXPECT_LT(
+        ui().cmbProfile->itemText(i - 1).compare(ui().cmbProfile->itemText(i), Qt::CaseInsensitive),
+        0);
   Choose("VOB - DVD");
   EXPECT_EQ(main().ProfilePath(), UserProfiles() + "VOB - DVD.bpf");
   EXPECT_EQ(program->OpSettingForm->OutputExtension, ".avi");

@@ -74,7 +74,7 @@ TEST_F(PackageTest, HoldsExactlyTheInstalledProgram) {
       std::string("usr/share/applications/") + kId + ".desktop",
       std::string("usr/share/metainfo/") + kId + ".metainfo.xml",
       std::string("usr/share/icons/hicolor/scalable/apps/") + kId + ".svg",
-      "usr/share/man/man1/vuvide.1",
+      "usr/share/man/man1/vuvide.1.gz",
       "usr/share/doc/vuvide/copyright",
       "usr/share/doc/vuvide/changelog.Debian.gz",
   };
