@@ -156,8 +156,9 @@ TEST_F(InstalledProgramTest, KeepsTheUsersFilesUnderHomeAndJoinsTwoClips) {
   EXPECT_EQ(shell.opened.back().toStdString(), AppDir() + "help/index.html");
 
   // Closing stores the profile and the output file for the next start.
+  const int chosen = ui().cmbProfile->findText("My Small AVI");
   main().close();
-  EXPECT_EQ(ReadIniInteger(Preferences(), "Main", "Profile", -2), 7);
+  EXPECT_EQ(ReadIniInteger(Preferences(), "Main", "Profile", -2), chosen);
   EXPECT_EQ(ReadIniString(Preferences(), "Main", "Output File", ""), output);
   EXPECT_EQ(shell.messages.size(), 1u);
   program.reset();
