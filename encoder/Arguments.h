@@ -4,6 +4,8 @@
 //
 // The joiner hands over two kinds of lines, already split into arguments:
 //   conversion: <input> -o <temp>/<i>.avi -oac mp3lame -ovc lavc -ofps 30 -vf scale=W:H
+//               or, for today's codecs, "-oac pcm" and the join's video options instead
+//               (the pictures encoded once, see EncodedJoin.h)
 //   join:       <temp>/0.avi ... -o <output.ext> -ovc lavc -lavcopts vcodec=..:vbitrate=..
 //               :mbd=2:autoaspect|aspect=.. -oac mp3lame|lavc|pcm [-lameopts ..|-lavcopts
 //               acodec=..:abitrate=..] -channels N -vf scale=W:H -srate R

@@ -43,23 +43,6 @@ bool HasChapters(const std::string& container) {
   return container == "mp4" || container == "mov" || container == "matroska" || container == "webm";
 }
 
-InputPtr OpenInput(const std::string& path) {
-  AVFormatContext* opened = nullptr;
-  // A picture without a time of its own (a program stream's last one) gets the one its
-  // decoding time and length give it.
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "fflags", "+genpts", 0);
-  ClearLibraryReason();
-  int error = avformat_open_input(&opened, path.c_str(), nullptr, &options);
-  av_dict_free(&options);
-  if (error < 0) InputFailure(path, LibraryReason(error));
-  InputPtr format(opened);
-  ClearLibraryReason();
-  error = avformat_find_stream_info(format.get(), nullptr);
-  if (error < 0) InputFailure(path, LibraryReason(error));
-  return format;
-}
-
 // The codec tag of a copied stream: the input's where the output's container knows it
 // for this codec (or keeps no table), otherwise the container's own.
 unsigned CopiedTag(const AVOutputFormat* muxer, const AVCodecParameters* codec) {

@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <mutex>
 
+#include "encoder/Failure.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 }
@@ -78,6 +81,21 @@ PacketPtr NewPacket() {
   PacketPtr packet(av_packet_alloc());
   if (!packet) throw std::bad_alloc();
   return packet;
+}
+
+InputPtr OpenInput(const std::string& path) {
+  AVFormatContext* opened = nullptr;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "fflags", "+genpts", 0);
+  ClearLibraryReason();
+  int error = avformat_open_input(&opened, path.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (error < 0) InputFailure(path, LibraryReason(error));
+  InputPtr format(opened);
+  ClearLibraryReason();
+  error = avformat_find_stream_info(format.get(), nullptr);
+  if (error < 0) InputFailure(path, LibraryReason(error));
+  return format;
 }
 
 int64_t FrameDuration(const AVFrame* frame) {

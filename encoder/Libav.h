@@ -38,6 +38,11 @@ using InputPtr = std::unique_ptr<AVFormatContext, InputClose>;
 FramePtr NewFrame();
 PacketPtr NewPacket();
 
+// Opens a media file and reads its stream facts; a picture without a time of its own (a
+// program stream's last one) gets the one its decoding time and length give it. Throws
+// Failure naming the file.
+InputPtr OpenInput(const std::string& path);
+
 // Fields and calls that FFmpeg moved after 5.1 (the release this program is built with on
 // Debian 12), read the way the libraries it is compiled against want them, so that a newer
 // FFmpeg builds without deprecation warnings and reads the same values.

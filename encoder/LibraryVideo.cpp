@@ -42,6 +42,9 @@ void SetLibraryVideo(AVCodecContext* context, const Request& request, std::strin
 void TagForPlayers(AVStream* stream, std::string_view container) {
   if (stream->codecpar->codec_id == AV_CODEC_ID_HEVC && (container == "mp4" || container == "mov"))
     stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+  // FFmpeg 5.1's AVI writer knows no code for H.265 and would store it as raw pictures.
+  if (stream->codecpar->codec_id == AV_CODEC_ID_HEVC && container == "avi")
+    stream->codecpar->codec_tag = MKTAG('H', 'E', 'V', 'C');
 }
 
 }  // namespace vuvide::encoder

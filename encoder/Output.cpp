@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "encoder/Disc.h"
+#include "encoder/EncodedJoin.h"
 #include "encoder/Failure.h"
 #include "encoder/LibraryVideo.h"
 #include "encoder/Muxer.h"
@@ -108,12 +109,19 @@ struct Output::Fifos {
 };
 
 Output::Output(const Request& request, const std::string& container, const PictureTarget& picture,
-               OutputFile& file)
+               OutputFile& file, const AVStream* encoded)
     : path_(file.path()), picture_(picture) {
   const Disc disc = DiscFor(container, request.videoCodec, picture.width, picture.height);
   muxer_ = std::make_unique<Muxer>(DiscMuxer(disc, container), file);
-  OpenVideo(request, container);
+  if (encoded)
+    TakeEncodedVideo(*encoded, container);
+  else
+    OpenVideo(request, container);
   OpenAudio(request, container);
+  // A conversion that encodes the pictures once for the output signs its file with the
+  // settings, so that the join can tell they are final.
+  if (SignsIntermediate(request, container))
+    av_dict_set(&muxer_->context->metadata, kSignatureKey, VideoSignature(request).c_str(), 0);
 
   if (IsProgramStream(container)) {
     // As FFmpeg's own tool does: the demux-decode delay its program-stream timing assumes.
@@ -170,7 +178,9 @@ void Output::OpenVideo(const Request& request, const std::string& container) {
       SetLibraryVideo(c, request, path);
       // A key picture at least every two seconds: players seek and streams start there.
       c->gop_size = std::max(1, static_cast<int>(kKeyPictureSeconds * picture.frameRate.value()));
-      if (globalHeader) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+      // The codec's headers go with the stream's parameters, also in an AVI whose pictures
+      // a join copies into a container that needs them there (MP4, Matroska).
+      c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
       return;
     }
     c->max_b_frames = 0;
@@ -228,6 +238,28 @@ void Output::OpenVideo(const Request& request, const std::string& container) {
         return *first ? std::move(*first) : OpenVideoCodec(threadsPerLane);
       },
       lanes, chunk);
+}
+
+void Output::TakeEncodedVideo(const AVStream& encoded, const std::string& container) {
+  videoName_ = avcodec_get_name(encoded.codecpar->codec_id);
+  videoStream_ = avformat_new_stream(muxer_->context, nullptr);
+  if (!videoStream_) throw std::bad_alloc();
+  Need(avcodec_parameters_copy(videoStream_->codecpar, encoded.codecpar));
+  videoStream_->codecpar->codec_tag = 0;  // the output container's own
+  videoTimeBase_ = {static_cast<int>(picture_.frameRate.den),
+                    static_cast<int>(picture_.frameRate.num)};
+  videoStream_->time_base = videoTimeBase_;
+  videoStream_->avg_frame_rate = av_inv_q(videoTimeBase_);
+  // As the conversion encoded them (AVI itself keeps neither).
+  AVCodecParameters* video = videoStream_->codecpar;
+  video->sample_aspect_ratio = {static_cast<int>(picture_.pixelAspect.num),
+                                static_cast<int>(picture_.pixelAspect.den)};
+  videoStream_->sample_aspect_ratio = video->sample_aspect_ratio;
+  video->color_range = AVCOL_RANGE_MPEG;
+  video->color_primaries = picture_.colour.primaries;
+  video->color_trc = picture_.colour.transfer;
+  video->color_space = picture_.colour.matrix;
+  TagForPlayers(videoStream_, container);
 }
 
 CodecPtr Output::OpenVideoCodec(int threads) const {
@@ -393,6 +425,12 @@ void Output::AddPicture(FramePtr picture) {
   Release(SampleAt(frames_, picture_, sound_.sampleRate));
 }
 
+void Output::AddEncodedPicture(AVPacket* packet) {
+  ++frames_;
+  WriteVideo(packet);
+  Release(SampleAt(frames_, picture_, sound_.sampleRate));
+}
+
 void Output::WriteVideo(AVPacket* packet) {
   av_packet_rescale_ts(packet, videoTimeBase_, videoStream_->time_base);
   packet->stream_index = videoStream_->index;
@@ -472,7 +510,7 @@ void Output::Finish() {
   EncodeAudio(true);
   Send(*audio_, nullptr);
   try {
-    lanes_->Finish([this](AVPacket* packet) { WriteVideo(packet); });
+    if (lanes_) lanes_->Finish([this](AVPacket* packet) { WriteVideo(packet); });
   } catch (const Failure&) {
     throw;
   } catch (const std::runtime_error& error) {

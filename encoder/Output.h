@@ -32,8 +32,10 @@ PictureTarget PictureFor(const Request& request, const std::string& container, i
 class Output {
  public:
   // Opens the encoders and writes the container's header. Throws Failure naming the output.
+  // With `encoded`, the pictures come encoded already (EncodedJoin.h): the video stream
+  // takes that stream's parameters and its packets go into the file as they are.
   Output(const Request& request, const std::string& container, const PictureTarget& picture,
-         OutputFile& file);
+         OutputFile& file, const AVStream* encoded = nullptr);
   ~Output();
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
@@ -45,6 +47,8 @@ class Output {
   std::string Summary() const;
 
   void AddPicture(FramePtr picture);
+  // A picture encoded before, its pts and dts counted in frames of the output's rate.
+  void AddEncodedPicture(AVPacket* packet);
   void AddSound(FramePtr sound);
   // The current input has ended: its sound is cut or padded to its pictures' length.
   void EndInput();
@@ -63,6 +67,7 @@ class Output {
   struct Encoder;
 
   void OpenVideo(const Request& request, const std::string& container);
+  void TakeEncodedVideo(const AVStream& encoded, const std::string& container);
   CodecPtr OpenVideoCodec(int threads) const;
   void WriteVideo(AVPacket* packet);
   void OpenAudio(const Request& request, const std::string& container);

@@ -5,6 +5,7 @@
 
 #include "encoder/Arguments.h"
 #include "encoder/CopyJoin.h"
+#include "encoder/EncodedJoin.h"
 #include "encoder/Failure.h"
 #include "encoder/FrameQueue.h"
 #include "encoder/Libav.h"
@@ -58,6 +59,7 @@ class Job {
     if (request_.intermediate() && container != "avi")
       throw Failure(kExitCommandLine, "Cannot make " + Quoted(request_.output) +
                                           ": a conversion without -lavcopts vcodec= writes AVI");
+    if (EncodedAlike(request_)) return JoinEncoded(request_, container);
 
     // Every input is checked before anything is written.
     double total = 0;

@@ -425,8 +425,8 @@ void Job::RunConversionPass() {
     emit rowStatusChanged(row, "Converting");
     emit fileChanged(Q(ExtractFileName(input.path)), true);
     const std::string intermediate = IntermediatePath(jobFolder_.Path(), row);
-    const std::string line =
-        ConversionCommandLine(input.path, intermediate, plan_.frameSize, plan_.frameRate);
+    const std::string line = ConversionCommandLine(input.path, intermediate, plan_.frameSize,
+                                                   plan_.frameRate, plan_.conversionVideo);
     const double playTime = PlayTime(input);
     const auto step = [&](const std::string& figure) {
       if (const auto value = ParseFigure(figure)) position = *value;

@@ -23,9 +23,12 @@ std::string IntermediatePath(const std::string& tempFolder, int row) {
 }
 
 std::string ConversionCommandLine(const std::string& input, const std::string& intermediate,
-                                  const std::string& frameSize, const std::string& frameRate) {
-  return " " + QuoteArgument(input) + " -o " + QuoteArgument(intermediate) +
-         " -oac mp3lame -ovc lavc -ofps " + frameRate + " -vf scale=" + frameSize;
+                                  const std::string& frameSize, const std::string& frameRate,
+                                  const std::string& videoOptions) {
+  const std::string files = " " + QuoteArgument(input) + " -o " + QuoteArgument(intermediate);
+  if (!videoOptions.empty())
+    return files + " -oac pcm" + videoOptions + " -ofps " + frameRate + " -vf scale=" + frameSize;
+  return files + " -oac mp3lame -ovc lavc -ofps " + frameRate + " -vf scale=" + frameSize;
 }
 
 std::string JoiningCommandLine(const std::vector<std::string>& intermediates,

@@ -12,9 +12,12 @@ std::string IntermediatePath(const std::string& tempFolder, int row);
 // The conversion run of one row: a blank, the quoted input, " -o ", the quoted
 // intermediate, " -oac mp3lame -ovc lavc -ofps ", the frame rate, " -vf scale=" and the
 // frame size. The rate is 30 but for profiles that choose one (the first input's rate).
+// With video options (profiles of today's codecs, see BuildConversionVideoOptions) the
+// pictures are encoded for the output here and the sound kept exact for the join's one
+// encode: " -oac pcm", the options, then " -ofps " and " -vf scale=" as above.
 std::string ConversionCommandLine(const std::string& input, const std::string& intermediate,
-                                  const std::string& frameSize,
-                                  const std::string& frameRate = "30");
+                                  const std::string& frameSize, const std::string& frameRate = "30",
+                                  const std::string& videoOptions = {});
 
 // The joining run: each intermediate quoted after a blank, " -o ", the quoted output,
 // a blank and the options (which begin with a blank themselves).

@@ -29,6 +29,9 @@ struct JobPlan {
   // "width:height" and the frame rate ("30", "30000/1001") for the conversion runs.
   std::string frameSize;
   std::string frameRate = "30";
+  // Profiles of today's codecs: the pictures are encoded once, in the conversion, with these
+  // video options (see BuildConversionVideoOptions); empty for the intermediate format.
+  std::string conversionVideo;
   // Builds the joining options; called once the conversion pass has converted every row.
   std::function<std::string()> joinOptions;
   // The profile joins without re-encoding: the inputs are compared first and then

@@ -71,6 +71,7 @@ JobPlan MakeJobPlan(const std::vector<JobInput>& inputs, const OutputSelection& 
   }
   plan.frameSize = GetFrameSize(selection, profilePath, footage);
   plan.frameRate = GetFrameRate(selection, profilePath, footage);
+  plan.conversionVideo = BuildConversionVideoOptions(selection, profilePath, footage);
   // The option tokens are read afresh when the join needs them.
   plan.joinOptions = [selection, profilePath, footage] {
     return BuildJoinOptions(selection, profilePath, footage);

@@ -87,6 +87,24 @@ std::string GetFrameRate(const OutputSelection& selection, const std::string& pr
   return footage.firstRate.empty() ? kClassicFrameRate : footage.firstRate;
 }
 
+namespace {
+
+// Profiles of today's codecs: MEncoder's x264, or a quality or speed choice.
+bool IsTodaysCodec(const OutputSelection& selection, const std::string& profilePath) {
+  return Token(selection, profilePath, Setting::VideoCodec) == "x264" ||
+         !Token(selection, profilePath, Setting::VideoQuality).empty() ||
+         !Token(selection, profilePath, Setting::EncoderSpeed).empty();
+}
+
+}  // namespace
+
+std::string BuildConversionVideoOptions(const OutputSelection& selection,
+                                        const std::string& profilePath, const Footage& footage) {
+  if (IsCopyProfile(profilePath) || !IsTodaysCodec(selection, profilePath)) return {};
+  const std::string join = BuildJoinOptions(selection, profilePath, footage);
+  return join.substr(0, join.find(" -oac "));
+}
+
 std::string BuildJoinOptions(const OutputSelection& selection, const std::string& profilePath,
                              const Footage& footage) {
   // MEncoder's own spelling of a join that copies every packet unchanged.
@@ -108,7 +126,7 @@ std::string BuildJoinOptions(const OutputSelection& selection, const std::string
   const std::string frameSize = GetFrameSize(selection, profilePath, footage);
   const std::string videoQuality = Token(selection, profilePath, Setting::VideoQuality);
   const std::string speed = Token(selection, profilePath, Setting::EncoderSpeed);
-  const bool modern = videoCodec == "x264" || !videoQuality.empty() || !speed.empty();
+  const bool modern = IsTodaysCodec(selection, profilePath);
 
   const std::string& audioText = selection[Setting::AudioCodec].text;
   std::string audioEncoder;

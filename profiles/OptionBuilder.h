@@ -58,6 +58,14 @@ std::string GetFrameRate(const OutputSelection& selection, const std::string& pr
 std::string BuildJoinOptions(const OutputSelection& selection, const std::string& profilePath,
                              const Footage& footage = {});
 
+// The conversion's video options for profiles of today's codecs, which encode each input's
+// pictures once, in the conversion, for the join to copy: the joining options up to their
+// sound (" -ovc x264 -x264encopts ..." or " -ovc lavc -lavcopts vcodec=..."). Empty for the
+// other profiles, whose conversion writes the intermediate format.
+std::string BuildConversionVideoOptions(const OutputSelection& selection,
+                                        const std::string& profilePath,
+                                        const Footage& footage = {});
+
 // What a job needs from the output choices, checked before it starts: a loaded profile
 // at profilePath, a frame size of two positive whole numbers, and joining options.
 // Empty when all is well, else the message for the user.

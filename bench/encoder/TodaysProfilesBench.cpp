@@ -25,6 +25,7 @@ namespace {
 struct Job {
   std::string frameSize;
   std::string frameRate;
+  std::string conversionVideo;
   std::string options;
   encoder::Request settings;
 };
@@ -35,6 +36,7 @@ Job MakeJob(const std::string& profile, const std::vector<std::string>& inputs) 
   const Footage footage = ProbeFootage(inputs);
   job.frameSize = GetFrameSize(selection, profile, footage);
   job.frameRate = GetFrameRate(selection, profile, footage);
+  job.conversionVideo = BuildConversionVideoOptions(selection, profile, footage);
   job.options = BuildJoinOptions(selection, profile, footage);
   job.settings = encoder::ParseArguments(test::JoinArgs({"in"}, "out", job.options));
   return job;
@@ -47,7 +49,8 @@ double RunOurs(const Job& job, const std::vector<std::string>& inputs, const std
   for (size_t i = 0; i < inputs.size(); ++i) {
     temps.push_back((dir / (std::to_string(i) + ".avi")).string());
     std::vector<std::string> args = {Asapi()};
-    for (auto& arg : test::ConversionArgs(inputs[i], temps.back(), job.frameSize, job.frameRate))
+    for (auto& arg : test::ConversionArgs(inputs[i], temps.back(), job.frameSize, job.frameRate,
+                                          job.conversionVideo))
       args.push_back(std::move(arg));
     seconds += RunProgram(args).seconds;
   }

@@ -235,9 +235,9 @@ int RunAsapi(const std::vector<std::string>& args, std::string* output) {
 
 // Split as the job's runner splits them, so the encoder gets what it gets from the window.
 std::vector<std::string> ConversionArgs(const std::string& input, const std::string& temp,
-                                        const std::string& frameSize,
-                                        const std::string& frameRate) {
-  return SplitCommandLine(ConversionCommandLine(input, temp, frameSize, frameRate));
+                                        const std::string& frameSize, const std::string& frameRate,
+                                        const std::string& videoOptions) {
+  return SplitCommandLine(ConversionCommandLine(input, temp, frameSize, frameRate, videoOptions));
 }
 
 std::vector<std::string> JoinArgs(const std::vector<std::string>& inputs, const std::string& output,

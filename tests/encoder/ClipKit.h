@@ -48,7 +48,8 @@ int RunAsapi(const std::vector<std::string>& args, std::string* output = nullptr
 // command line.
 std::vector<std::string> ConversionArgs(const std::string& input, const std::string& temp,
                                         const std::string& frameSize,
-                                        const std::string& frameRate = "30");
+                                        const std::string& frameRate = "30",
+                                        const std::string& videoOptions = {});
 // The arguments of the joining run the job makes: the intermediates, "-o", the output,
 // then the options.
 std::vector<std::string> JoinArgs(const std::vector<std::string>& inputs, const std::string& output,

@@ -19,6 +19,11 @@ TEST(ConversionCommandLine, IsByteExact) {
   EXPECT_EQ(ConversionCommandLine("/v/a.mp4", "/t/0.avi", "1920:1080", "30000/1001"),
             " \"/v/a.mp4\" -o \"/t/0.avi\" -oac mp3lame -ovc lavc -ofps 30000/1001 "
             "-vf scale=1920:1080");
+  // Today's codecs encode the pictures in the conversion and keep the sound exact.
+  EXPECT_EQ(ConversionCommandLine("/v/a.mp4", "/t/0.avi", "1280:720", "25",
+                                  " -ovc x264 -x264encopts crf=20:preset=medium"),
+            " \"/v/a.mp4\" -o \"/t/0.avi\" -oac pcm -ovc x264 -x264encopts crf=20:preset=medium "
+            "-ofps 25 -vf scale=1280:720");
   EXPECT_EQ(IntermediatePath("/tmp/vt/", 0), "/tmp/vt/0.avi");
   EXPECT_EQ(IntermediatePath("/tmp/vt/", 12), "/tmp/vt/12.avi");
 }

@@ -278,6 +278,9 @@ TEST(OptionBuilderTest, TodaysCodecsFollowTheFootage) {
     EXPECT_EQ(GetFrameSize(selection, profile, c.footage), c.frameSize);
     EXPECT_EQ(GetFrameRate(selection, profile, c.footage), c.frameRate);
     EXPECT_EQ(BuildJoinOptions(selection, profile, c.footage), c.options);
+    // The conversion encodes the pictures with exactly the join's video options.
+    EXPECT_EQ(BuildConversionVideoOptions(selection, profile, c.footage),
+              c.options.substr(0, c.options.find(" -oac ")));
     // In every case the size or the rate follows the footage.
     EXPECT_TRUE(FollowsFootage(selection, profile));
   }
@@ -285,6 +288,8 @@ TEST(OptionBuilderTest, TodaysCodecsFollowTheFootage) {
   const std::string older = shipped + "MP4 - MPEG-4 + AAC.bpf";
   EXPECT_EQ(GetFrameRate(Loaded(older), older, footage), "30");
   EXPECT_FALSE(FollowsFootage(Loaded(older), older));
+  // Their conversion writes the intermediate format.
+  EXPECT_EQ(BuildConversionVideoOptions(Loaded(older), older, footage), "");
 }
 
 TEST(OptionBuilderTest, FootageOfTheInputs) {

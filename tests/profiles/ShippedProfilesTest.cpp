@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/PathRoutines.h"
+#include "profiles/OptionBuilder.h"
 #include "profiles/OutputSettingsForm.h"
 #include "tests/encoder/ClipKit.h"
 #include "tests/support/Clips.h"
@@ -106,7 +107,11 @@ TEST_F(ShippedProfilesTest, EveryProfileJoinsIntoAFileOfItsType) {
     std::string log;
     for (int n = 0; n < 2; ++n) {
       const std::string intermediate = temp + std::to_string(n) + ".avi";
-      ASSERT_EQ(RunEncoder(encoder, ConversionArgs(inputs[n], intermediate, frameSize), log), 0)
+      // As the job runs it: today's codecs encode the pictures here, once.
+      const std::string video = BuildConversionVideoOptions(form.Selection(), profile);
+      ASSERT_EQ(
+          RunEncoder(encoder, ConversionArgs(inputs[n], intermediate, frameSize, "30", video), log),
+          0)
           << log;
     }
     const std::string output = temp + "joined" + form.OutputExtension;

@@ -197,7 +197,9 @@ std::string Join(const std::string& profileName, const std::vector<std::string>&
   std::string log;
   for (size_t i = 0; i < inputs.size(); ++i) {
     intermediates.push_back(dir + std::to_string(i) + ".avi");
-    EXPECT_EQ(RunAsapi(ConversionArgs(inputs[i], intermediates.back(), frameSize, frameRate), &log),
+    EXPECT_EQ(RunAsapi(ConversionArgs(inputs[i], intermediates.back(), frameSize, frameRate,
+                                      BuildConversionVideoOptions(selection, profile, footage)),
+                       &log),
               0)
         << log;
   }
@@ -206,6 +208,8 @@ std::string Join(const std::string& profileName, const std::vector<std::string>&
                      &log),
             0)
       << log;
+  // The pictures were encoded once, in the conversion, and the join copied them.
+  EXPECT_NE(log.find("pictures encoded in the conversion, copied"), std::string::npos) << log;
   return output;
 }
 
