@@ -9,6 +9,7 @@
 #include "core/ProgramInfo.h"
 #include "platform/Guarded.h"
 #include "widgets/Controls.h"
+#include "widgets/LayoutScale.h"
 #include "widgets/Skin.h"
 
 namespace vuvide {
@@ -26,19 +27,23 @@ constexpr int kLinkMarginY = 1;
 // The least gap between a caption and the link that follows it on the same line.
 constexpr int kCaptionGap = 4;
 
-// Sets a label's text, sizes the label to it and places its text at (left, top).
+// Sets a label's text, sizes the label to it and places its text where the layout puts
+// it, at (left, top).
 void Place(QLabel* label, const QString& text, int left, int top) {
   label->setText(text);
   label->setAccessibleName(text);
   label->adjustSize();
   const QMargins margins = label->contentsMargins();
-  label->move(left - margins.left(), top - margins.top());
+  label->move(Scaled(QPoint(left, top)) - QPoint(margins.left(), margins.top()));
 }
 
-// The left edge for a label that the layout puts at `left` on the same line as
-// `caption`: moved right when the caption's text is wider than the layout allowed for.
-int After(const QLabel* caption, int left) {
-  return std::max(left, caption->geometry().right() + 1 + kCaptionGap);
+// Places a label that the layout puts at (left, top) on the same line as `caption`:
+// moved right when the caption's text is wider than the layout allowed for.
+void PlaceAfter(const QLabel* caption, QLabel* label, const QString& text, int left, int top) {
+  Place(label, text, left, top);
+  const int least = caption->geometry().right() + 1 + Scaled(kCaptionGap);
+  if (label->x() + label->contentsMargins().left() < least)
+    label->move(least - label->contentsMargins().left(), label->y());
 }
 
 }  // namespace
@@ -89,17 +94,15 @@ TAboutForm::TAboutForm(DialogContext context)
     : ProgramDialog(std::move(context), "About", kClientWidth, kClientHeight) {
   setObjectName("TAboutForm");
   setAccessibleName("About");
-  QFont dialogFont("MS Sans Serif");
-  dialogFont.setPointSize(8);
-  setFont(dialogFont);
+  setFont(LayoutFont(QFont("MS Sans Serif")));
 
   Image1 = NewLabel(this, "Image1");
-  Image1->setGeometry(0, 0, kClientWidth, kClientHeight);
+  Image1->setGeometry(rect());
   Image1->setPixmap(RenderArtworkFor(this, "about-back", Image1->size()));
 
   labProgramName = NewLabel(this, "labProgramName");
   QFont nameFont("Verdana");
-  nameFont.setPixelSize(17);
+  nameFont.setPixelSize(Scaled(17));
   nameFont.setBold(true);
   nameFont.setItalic(true);
   labProgramName->setFont(nameFont);
@@ -137,16 +140,16 @@ TAboutForm::TAboutForm(DialogContext context)
 void TAboutForm::FormCreate() {
   const ProgramInfo& info = context().info;
   Place(labProgramName, QString::fromStdString(info.productName), 0, 21);
-  labProgramName->move(kProgramNameRight - labProgramName->width(), 21);
+  labProgramName->move(Scaled(kProgramNameRight) - labProgramName->width(), Scaled(21));
   Place(labVersion, QString::fromStdString("Version " + context().versionText), 400, 48);
   Place(labCopyright, QString::fromStdString(CopyrightText(info)), 112, 112);
 
   Place(labVisitWebsite, "Visit our website", 40, 166);
-  Place(labWebsite, QString::fromStdString(info.webSite), After(labVisitWebsite, 120), 166);
+  PlaceAfter(labVisitWebsite, labWebsite, QString::fromStdString(info.webSite), 120, 166);
   labWebsite->setAccessibleDescription("Opens our website in your web browser");
 
   Place(Label7, "More video converting softwares", 38, 195);
-  Place(labMore, "(More)", After(Label7, 198), 195);
+  PlaceAfter(Label7, labMore, "(More)", 198, 195);
   // Distinct from the caption beside it, which a screen reader says as well.
   labMore->setAccessibleName("More video converting softwares on our website");
   labMore->setAccessibleDescription("Opens our website in your web browser");

@@ -37,6 +37,7 @@
 #include "profiles/OutputSettingsForm.h"
 #include "tasks/TaskModel.h"
 #include "widgets/Controls.h"
+#include "widgets/LayoutScale.h"
 #include "widgets/PictureButton.h"
 #include "widgets/WindowRoles.h"
 
@@ -76,7 +77,7 @@ QToolButton* NewFlatButton(QWidget* parent, const char* name, const QString& tex
   button->setFocusPolicy(Qt::StrongFocus);
   button->setToolButtonStyle(textUnderIcon ? Qt::ToolButtonTextUnderIcon
                                            : Qt::ToolButtonTextBesideIcon);
-  button->setGeometry(geometry);
+  button->setGeometry(Scaled(geometry));
   button->setProperty("tag", kUnskinnedTag);
   return button;
 }
@@ -134,8 +135,8 @@ DialogContext TMainForm::MakeDialogContext() {
 }
 
 void TMainForm::BuildLayout() {
-  resize(kClientWidth, kClientHeight);
-  setMinimumSize(kViewPanelWidth + kLogoWidth, kToolbarHeight + kBottomHeight + 120);
+  resize(Scaled(QSize(kClientWidth, kClientHeight)));
+  setMinimumSize(Scaled(QSize(kViewPanelWidth + kLogoWidth, kToolbarHeight + kBottomHeight + 120)));
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -152,7 +153,7 @@ void TMainForm::BuildLayout() {
 
 void TMainForm::BuildToolbar() {
   panToolbar = NewPanel(this, "panToolbar");
-  panToolbar->setFixedHeight(kToolbarHeight);
+  panToolbar->setFixedHeight(Scaled(kToolbarHeight));
   panToolbar->setAccessibleName("Toolbar");
   const QRect first(8, 8, 89, 38);
   const auto at = [&](int i) { return first.translated(i * 93, 0); };
@@ -170,9 +171,9 @@ void TMainForm::BuildTaskArea() {
   row->setSpacing(0);
 
   panLeft = NewPanel(panMain, "panLeft");
-  panLeft->setFixedWidth(kSideBorderWidth);
+  panLeft->setFixedWidth(Scaled(kSideBorderWidth));
   panRight = NewPanel(panMain, "panRight");
-  panRight->setFixedWidth(kSideBorderWidth);
+  panRight->setFixedWidth(Scaled(kSideBorderWidth));
   Panel1 = NewPanel(panMain, "Panel1");
   row->addWidget(panLeft);
   row->addWidget(Panel1, 1);
@@ -207,7 +208,7 @@ void TMainForm::BuildTaskArea() {
   listColumn->addWidget(ltvTask, 1);
 
   Panel2 = NewPanel(Panel1, "Panel2");
-  Panel2->setFixedHeight(kListBarHeight);
+  Panel2->setFixedHeight(Scaled(kListBarHeight));
   const auto listBarButton = [&](const char* name, const QString& text, int left) {
     return NewFlatButton(Panel2, name, text, QRect(left, 6, 100, 22), false);
   };
@@ -238,28 +239,28 @@ void TMainForm::BuildTaskArea() {
 
 void TMainForm::BuildBottomBar() {
   panBottom = NewPanel(this, "panBottom");
-  panBottom->setFixedHeight(kBottomHeight);
+  panBottom->setFixedHeight(Scaled(kBottomHeight));
   auto* row = new QHBoxLayout(panBottom);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
 
   // Setup view.
   panBottomCenter = NewPanel(panBottom, "panBottomCenter");
-  panBottomCenter->setFixedWidth(kViewPanelWidth);
+  panBottomCenter->setFixedWidth(Scaled(kViewPanelWidth));
   panBottomCenter->setAccessibleName("Output");
   auto* profileLabel = NewLabel(panBottomCenter, "labProfile", "Profile:", QPoint(10, 13));
   cmbProfile = new QComboBox(panBottomCenter);
   cmbProfile->setObjectName("cmbProfile");
   NameChooser(cmbProfile, "Profile");
   cmbProfile->setEditable(false);
-  cmbProfile->setGeometry(84, 9, 439, 23);
+  cmbProfile->setGeometry(Scaled(QRect(84, 9, 439, 23)));
   profileLabel->setBuddy(cmbProfile);
   bbtnSetting = NewButton(panBottomCenter, "bbtnSetting", "&Setting", QRect(529, 8, 75, 25));
   auto* outputLabel = NewLabel(panBottomCenter, "labOutputFile", "Output File:", QPoint(10, 47));
   edtOutputFile = new QLineEdit(panBottomCenter);
   edtOutputFile->setObjectName("edtOutputFile");
   edtOutputFile->setAccessibleName("Output File");
-  edtOutputFile->setGeometry(84, 43, 350, 23);
+  edtOutputFile->setGeometry(Scaled(QRect(84, 43, 350, 23)));
   // Files dropped anywhere on the window go to the task list, this box included.
   edtOutputFile->setAcceptDrops(false);
   outputLabel->setBuddy(edtOutputFile);
@@ -269,7 +270,7 @@ void TMainForm::BuildBottomBar() {
 
   // Job view, in the same place.
   panBottomLeft = NewPanel(panBottom, "panBottomLeft");
-  panBottomLeft->setFixedWidth(kViewPanelWidth);
+  panBottomLeft->setFixedWidth(Scaled(kViewPanelWidth));
   panBottomLeft->setAccessibleName("Progress");
   labProcessTitle = NewLiveLabel(panBottomLeft, "labProcessTitle",
                                  "Converting (Prepare):", QRect(10, 6, 170, 17), "Pass");
@@ -287,7 +288,7 @@ void TMainForm::BuildBottomBar() {
   pgbCurrent->setAccessibleName("Current Progress");
   pgbCurrent->setRange(0, 100);
   pgbCurrent->setTextVisible(false);
-  pgbCurrent->setGeometry(112, 30, 442, 17);
+  pgbCurrent->setGeometry(Scaled(QRect(112, 30, 442, 17)));
   labCurProgress = NewLiveLabel(panBottomLeft, "labCurProgress", "0%", QRect(562, 30, 40, 17),
                                 "Current Progress");
   NewLabel(panBottomLeft, "labTotalCaption", "Total Progress:", QPoint(10, 53));
@@ -296,7 +297,7 @@ void TMainForm::BuildBottomBar() {
   pgbTotal->setAccessibleName("Total Progress");
   pgbTotal->setRange(0, 100);
   pgbTotal->setTextVisible(false);
-  pgbTotal->setGeometry(112, 53, 442, 17);
+  pgbTotal->setGeometry(Scaled(QRect(112, 53, 442, 17)));
   labTotalProgress = NewLiveLabel(panBottomLeft, "labTotalProgress", "0%", QRect(562, 53, 40, 17),
                                   "Total Progress");
   row->addWidget(panBottomLeft);
@@ -308,46 +309,49 @@ void TMainForm::BuildBottomBar() {
 
   // Logo panel with Start and Stop.
   panLogo = NewPanel(panBottom, "panLogo");
-  panLogo->setFixedWidth(kLogoWidth);
+  panLogo->setFixedWidth(Scaled(kLogoWidth));
   Image9 = new QLabel(panLogo);
   Image9->setObjectName("Image9");
-  Image9->setGeometry(0, 0, kLogoWidth, kBottomHeight);
+  Image9->setGeometry(0, 0, Scaled(kLogoWidth), Scaled(kBottomHeight));
   Image9->setMouseTracking(true);
   Image9->installEventFilter(this);
   imgStart = new PictureButton(panLogo);
   imgStart->setObjectName("imgStart");
   imgStart->setText("Start");
   imgStart->setAccessibleName("Start");
-  imgStart->setGeometry(25, 7, 133, 65);
+  imgStart->setGeometry(Scaled(QRect(25, 7, 133, 65)));
   imgStop = new PictureButton(panLogo);
   imgStop->setObjectName("imgStop");
   imgStop->setText("Stop");
   imgStop->setAccessibleName("Stop");
-  imgStop->setGeometry(24, 7, 133, 65);
+  imgStop->setGeometry(Scaled(QRect(24, 7, 133, 65)));
   imgStop->hide();
   row->addWidget(panLogo);
 }
 
 void TMainForm::BuildWelcomePanel() {
   panltvTask = NewPanel(panMain, "panltvTask");
-  panltvTask->setGeometry(0, 0, 770, 393);
+  // Over the whole task list area (770 x 393 in the layout's pixels), between the side
+  // borders and between the toolbar and the bottom bar.
+  panltvTask->setGeometry(0, 0, Scaled(kClientWidth) - 2 * Scaled(kSideBorderWidth),
+                          Scaled(kClientHeight) - Scaled(kToolbarHeight) - Scaled(kBottomHeight));
   panltvTask->setAccessibleName("Welcome");
   Image12 = new QLabel(panltvTask);
   Image12->setObjectName("Image12");
-  Image12->setGeometry(0, 0, 770, 393);
+  Image12->setGeometry(panltvTask->rect());
   Image12->setScaledContents(true);
   Image13 = new QLabel(panltvTask);
   Image13->setObjectName("Image13");
-  Image13->setGeometry(40, 60, 320, 240);
+  Image13->setGeometry(Scaled(QRect(40, 60, 320, 240)));
   labProgramName = new QLabel(panltvTask);
   labProgramName->setObjectName("labProgramName");
   labProgramName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   QFont logoFont("Verdana");
-  logoFont.setPixelSize(17);
+  logoFont.setPixelSize(Scaled(17));
   logoFont.setBold(true);
   logoFont.setItalic(true);
   labProgramName->setFont(logoFont);
-  labProgramName->setGeometry(370, 40, 380, 28);
+  labProgramName->setGeometry(Scaled(QRect(370, 40, 380, 28)));
   panltvTask->raise();
 }
 
@@ -395,11 +399,12 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments) {
   // 10: dropped files.
   setAcceptDrops(true);
   // 11: the setup view.
-  panBottomCenter->setFixedWidth(kViewPanelWidth);
-  panBottomLeft->setFixedWidth(kViewPanelWidth);
+  panBottomCenter->setFixedWidth(Scaled(kViewPanelWidth));
+  panBottomLeft->setFixedWidth(Scaled(kViewPanelWidth));
   panBottomLeft->hide();
   // 12: first column widths; column stretching counts from the list's width now.
-  for (int i = 0; i < 4; ++i) ltvTask->setColumnWidth(i, kColumnWidths[static_cast<size_t>(i)]);
+  for (int i = 0; i < 4; ++i)
+    ltvTask->setColumnWidth(i, Scaled(kColumnWidths[static_cast<size_t>(i)]));
   RememberedWidth = ltvTask->width();
 }
 

@@ -11,6 +11,7 @@
 #include "core/AppLocations.h"
 #include "core/PathRoutines.h"
 #include "platform/Guarded.h"
+#include "widgets/LayoutScale.h"
 #include "widgets/PictureButton.h"
 #include "widgets/Skin.h"
 
@@ -29,7 +30,7 @@ void FitJobViewFirstLine(QWidget* panel, QLabel* file, QLabel* elapsed, QLabel* 
   if (!elapsedCaption || !remainingCaption) return;
   const QFontMetrics metrics(elapsed->font());
   const int valueWidth = metrics.horizontalAdvance("000:00:00") + 2;
-  constexpr int kGap = 4, kGroupGap = 10, kRightMargin = 6;
+  const int kGap = Scaled(4), kGroupGap = Scaled(10), kRightMargin = Scaled(6);
   int right = panel->width() - kRightMargin;
   const auto placeLeftOf = [&right](QLabel* label, int width, int gap) {
     label->setGeometry(right - width, label->y(), width, label->height());
@@ -46,7 +47,8 @@ void FitJobViewFirstLine(QWidget* panel, QLabel* file, QLabel* elapsed, QLabel* 
   for (QLabel* caption : {elapsedCaption, remainingCaption})
     caption->resize(caption->width(), elapsed->height());
   for (const char* name : {"labCurrentCaption", "labTotalCaption"})
-    if (auto* caption = panel->findChild<QLabel*>(name)) caption->resize(caption->width(), 17);
+    if (auto* caption = panel->findChild<QLabel*>(name))
+      caption->resize(caption->width(), Scaled(17));
 }
 
 void Draw(PictureButton* button, const std::array<QPixmap, 3>& pictures, int state) {
@@ -68,7 +70,7 @@ void TMainForm::LoadArtwork() {
   // stands beside it.
   for (const auto& [button, glyph] : toolbar) {
     button->setIcon(ArtworkIcon(glyph));
-    button->setIconSize(QSize(22, 22));
+    button->setIconSize(Scaled(QSize(22, 22)));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   }
   // List bar under the task list.
@@ -76,7 +78,7 @@ void TMainForm::LoadArtwork() {
       {{tbtnRemove, "delete"}, {tbtnClear, "clear"}, {tbtnUp, "up"}, {tbtnDown, "down"}}};
   for (const auto& [button, glyph] : listBar) {
     button->setIcon(ArtworkIcon(glyph));
-    button->setIconSize(QSize(16, 16));
+    button->setIconSize(Scaled(QSize(16, 16)));
   }
   // The navy frame around the task list, and the bottom bar.
   PaintArtworkBehind(panLeft, "border-left");
@@ -86,10 +88,11 @@ void TMainForm::LoadArtwork() {
   FitJobViewFirstLine(panBottomLeft, labConvertingFile, labElapsed, labRemaining);
   // The filler only stretches: its picture must not ask for room of its own.
   imgBottomBack->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  imgBottomBack->setPixmap(RenderArtworkFor(imgBottomBack, "bottom-stretch", QSize(20, 77)));
+  imgBottomBack->setPixmap(
+      RenderArtworkFor(imgBottomBack, "bottom-stretch", QSize(Scaled(20), panBottom->height())));
   Image9->setPixmap(RenderArtworkFor(Image9, "logo-back", Image9->size()));
   // Start and Stop: normal, hover and pressed.
-  const QSize buttonSize(133, 65);
+  const QSize buttonSize = imgStart->size();  // 133 x 65 in the layout's pixels
   ImageList4 = {RenderArtworkFor(imgStart, "start-normal", buttonSize),
                 RenderArtworkFor(imgStart, "start-hover", buttonSize),
                 RenderArtworkFor(imgStart, "start-pressed", buttonSize)};
@@ -102,7 +105,7 @@ void TMainForm::LoadArtwork() {
   // opaque, and the illustration sits on its left beside the three steps.
   panltvTask->move(panLeft->width(), 0);
   Image12->setPixmap(RenderArtworkFor(Image12, "welcome-back", Image12->size()));
-  Image13->setGeometry(24, 44, 370, 300);
+  Image13->setGeometry(Scaled(QRect(24, 44, 370, 300)));
   Image13->setPixmap(RenderArtworkFor(Image13, "welcome-picture", Image13->size()));
   // The pictures only decorate: a screen reader passes them by. The welcome panel says
   // what its pictures show.

@@ -23,6 +23,7 @@
 #include "profiles/OutputSettingsForm.h"
 #include "tasks/TaskModel.h"
 #include "tasks/TaskSummary.h"
+#include "widgets/LayoutScale.h"
 #include "widgets/PathElision.h"
 #include "widgets/PictureButton.h"
 #include "widgets/Skin.h"
@@ -35,7 +36,7 @@ void TMainForm::BuildListStatus() {
   labTaskSummary->setObjectName("labTaskSummary");
   labTaskSummary->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   auto* row = new QHBoxLayout(Panel2);
-  row->setContentsMargins(tbtnUndo->geometry().right() + 12, 0, 12, 0);
+  row->setContentsMargins(tbtnUndo->geometry().right() + Scaled(12), 0, Scaled(12), 0);
   row->addWidget(labTaskSummary, 1);
   // Long paths give way in the middle of their folder part: the file name stays.
   ltvTask->setItemDelegateForColumn(0, new PathDelegate(ltvTask));
@@ -44,7 +45,7 @@ void TMainForm::BuildListStatus() {
 
 void TMainForm::ConnectDesktop() {
   tbtnUndo->setIcon(ArtworkIcon("undo"));
-  tbtnUndo->setIconSize(QSize(16, 16));
+  tbtnUndo->setIconSize(Scaled(QSize(16, 16)));
   // Each key clicks its button: what the button may not do now (the job lock, an
   // empty list), its key may not either.
   for (const WindowKey& key : WindowKeys()) {

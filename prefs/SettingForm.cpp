@@ -17,6 +17,7 @@
 #include "core/Preferences.h"
 #include "platform/Guarded.h"
 #include "widgets/Controls.h"
+#include "widgets/LayoutScale.h"
 #include "widgets/Skin.h"
 
 namespace vuvide {
@@ -34,7 +35,7 @@ QLineEdit* NewEdit(QWidget* parent, const char* name, const QString& accessibleN
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
   edit->setAccessibleName(accessibleName);
-  edit->setGeometry(geometry);
+  edit->setGeometry(Scaled(geometry));
   return edit;
 }
 
@@ -47,17 +48,19 @@ QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& ac
   button->setAccessibleName(accessibleName);
   button->setToolTip(accessibleName);
   button->setIcon(parent->style()->standardIcon(picture));
+  button->setIconSize(Scaled(QSize(16, 16)));
   button->setAutoRaise(true);
   button->setFocusPolicy(Qt::NoFocus);
-  button->setGeometry(geometry);
+  button->setGeometry(Scaled(geometry));
   return button;
 }
 
 // Check boxes and radio buttons sit where the layout puts them. Their widths are made
-// for the layout's own font; with a wider font a caption gets the room it needs, up to
+// for the layout's own font; with a wider face a caption gets the room it needs, up to
 // the right edge of its parent less the usual margin, rather than being cut off.
 void PlaceCaptioned(QAbstractButton* button, QRect geometry) {
-  const int room = button->parentWidget()->width() - 8 - geometry.left();
+  geometry = Scaled(geometry);
+  const int room = button->parentWidget()->width() - Scaled(8) - geometry.left();
   geometry.setWidth(std::max(geometry.width(), std::min(button->sizeHint().width(), room)));
   button->setGeometry(geometry);
 }
@@ -96,14 +99,13 @@ void TSettingForm::BuildLayout() {
   QFont font;
   font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans",
                     "Nimbus Sans", "Helvetica"});
-  font.setPointSize(8);
   font.setStyleHint(QFont::SansSerif);
-  setFont(font);
+  setFont(LayoutFont(font));
 
   panMain = new QFrame(this);
   panMain->setObjectName("panMain");
   panMain->setFrameShape(QFrame::NoFrame);
-  panMain->setGeometry(0, 0, width(), 5);
+  panMain->setGeometry(0, 0, width(), Scaled(5));
 
   edtOutputFile = NewEdit(this, "edtOutputFile", "Default Output File", QRect(112, 16, 225, 21));
   labOutputFile = NewLabel(this, "labOutputFile", "Default Output File:", QRect(8, 18, 102, 17));
@@ -122,7 +124,7 @@ void TSettingForm::BuildLayout() {
   Bevel2 = new QFrame(this);
   Bevel2->setObjectName("Bevel2");
   Bevel2->setFrameShape(QFrame::NoFrame);
-  Bevel2->setGeometry(8, 72, 369, 17);
+  Bevel2->setGeometry(Scaled(QRect(8, 72, 369, 17)));
   auto* line = new QFrame(Bevel2);
   line->setObjectName("Bevel2Line");
   line->setFrameShape(QFrame::HLine);
@@ -140,7 +142,7 @@ void TSettingForm::BuildLayout() {
   gpbOverWrite = new QGroupBox("Output File Overwrite", this);
   gpbOverWrite->setObjectName("gpbOverWrite");
   gpbOverWrite->setAccessibleName("Output File Overwrite");
-  gpbOverWrite->setGeometry(16, 204, 353, 105);
+  gpbOverWrite->setGeometry(Scaled(QRect(16, 204, 353, 105)));
   rdbAsk = NewRadioButton(gpbOverWrite, "rdbAsk", "Ask me.", QRect(24, 24, 65, 17));
   rdbOverWrite = NewRadioButton(gpbOverWrite, "rdbOverWrite", "Overwrite", QRect(24, 50, 305, 17));
   rdbRename = NewRadioButton(gpbOverWrite, "rdbRename",

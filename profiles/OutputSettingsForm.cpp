@@ -15,6 +15,7 @@
 #include "platform/Guarded.h"
 #include "profiles/OptionBuilder.h"
 #include "widgets/Controls.h"
+#include "widgets/LayoutScale.h"
 
 namespace vuvide {
 namespace {
@@ -43,7 +44,7 @@ QComboBox* NewChooser(QWidget* parent, const char* name, const SettingInfo& info
   }
   NameChooser(chooser, accessibleName);
   chooser->setMaxVisibleItems(12);
-  chooser->setGeometry(geometry);
+  chooser->setGeometry(Scaled(geometry));
   return chooser;
 }
 
@@ -51,7 +52,7 @@ QFrame* NewPanel(QWidget* parent, const char* name, QRect geometry) {
   auto* panel = new QFrame(parent);
   panel->setObjectName(name);
   panel->setFrameShape(QFrame::NoFrame);
-  panel->setGeometry(geometry);
+  panel->setGeometry(Scaled(geometry));
   return panel;
 }
 
@@ -80,8 +81,7 @@ TopSettingForm::TopSettingForm(DialogContext context)
 void TopSettingForm::BuildControls() {
   QFont font("MS Sans Serif");
   font.setStyleHint(QFont::SansSerif);
-  font.setPointSize(8);
-  setFont(font);
+  setFont(LayoutFont(font));
 
   const auto& settings = Settings();
   auto info = [&](Setting s) -> const SettingInfo& {
@@ -122,29 +122,29 @@ void TopSettingForm::BuildControls() {
   gpbOutputSize = new QGroupBox("Output Size", this);
   gpbOutputSize->setObjectName("gpbOutputSize");
   gpbOutputSize->setAccessibleName("Output Size");
-  gpbOutputSize->setGeometry(labelX, 98 + kModernRows, kPanelWidth, 84);
+  gpbOutputSize->setGeometry(Scaled(QRect(labelX, 98 + kModernRows, kPanelWidth, 84)));
   rdbSelectSize = new QRadioButton(gpbOutputSize);
   rdbSelectSize->setObjectName("rdbSelectSize");
   rdbSelectSize->setAccessibleName("Size from the list");
-  rdbSelectSize->setGeometry(12, 25, 17, 17);
+  rdbSelectSize->setGeometry(Scaled(QRect(12, 25, 17, 17)));
   rdbSelectSize->setChecked(true);
   cmbVideoSize = NewChooser(gpbOutputSize, "cmbVideoSize", info(Setting::VideoSize), "Video Size",
                             QRect(34, 23, 185, kRowHeight));
   rdbManualSize = new QRadioButton("Manual", gpbOutputSize);
   rdbManualSize->setObjectName("rdbManualSize");
   rdbManualSize->setAccessibleName("Manual");
-  rdbManualSize->setGeometry(12, 53, 70, 17);
+  rdbManualSize->setGeometry(Scaled(QRect(12, 53, 70, 17)));
   label = NewLabel(gpbOutputSize, "labWidth", "Width:", QPoint(90, 54));
   edtWidth = new QLineEdit(gpbOutputSize);
   edtWidth->setObjectName("edtWidth");
   edtWidth->setAccessibleName("Width");
-  edtWidth->setGeometry(134, 51, 57, kRowHeight);
+  edtWidth->setGeometry(Scaled(QRect(134, 51, 57, kRowHeight)));
   label->setBuddy(edtWidth);
   label = NewLabel(gpbOutputSize, "labHeight", "Height:", QPoint(206, 54));
   edtHeight = new QLineEdit(gpbOutputSize);
   edtHeight->setObjectName("edtHeight");
   edtHeight->setAccessibleName("Height");
-  edtHeight->setGeometry(252, 51, 57, kRowHeight);
+  edtHeight->setGeometry(Scaled(QRect(252, 51, 57, kRowHeight)));
   label->setBuddy(edtHeight);
 
   label = NewLabel(this, "labAcodec", "Audio Codec:", QPoint(labelX, 197 + kModernRows));
@@ -190,7 +190,7 @@ void TopSettingForm::BuildControls() {
   gpbDecription = new QGroupBox("Decription", this);
   gpbDecription->setObjectName("gpbDecription");
   gpbDecription->setAccessibleName("Decription");
-  gpbDecription->setGeometry(labelX, 342 + kModernRows, kPanelWidth, 82);
+  gpbDecription->setGeometry(Scaled(QRect(labelX, 342 + kModernRows, kPanelWidth, 82)));
   memDescription = new QPlainTextEdit(gpbDecription);
   memDescription->setObjectName("memDescription");
   memDescription->setAccessibleName("Description");
@@ -201,7 +201,7 @@ void TopSettingForm::BuildControls() {
   memDescription->setBackgroundRole(QPalette::Window);
   memDescription->viewport()->setBackgroundRole(QPalette::Window);
   memDescription->viewport()->setAutoFillBackground(true);
-  memDescription->setGeometry(10, 20, kPanelWidth - 20, 54);
+  memDescription->setGeometry(Scaled(QRect(10, 20, kPanelWidth - 20, 54)));
 
   btnOK = NewButton(this, "btnOK", "OK", QRect(232, 436 + kModernRows, 75, 25));
   btnCancel = NewButton(this, "btnCancel", "Cancel", QRect(318, 436 + kModernRows, 75, 25));
@@ -251,8 +251,8 @@ void TopSettingForm::FormCreate() {
   // area as the audio bitrate panel. Only one of each pair is shown at a time.
   labBitrate->move(labBitrate->x(), labQuality->y());
   cmbBitrate->move(cmbBitrate->x(), cmbQuality->y());
-  panLavc->resize(kPanelWidth, panLavc->height());
-  panMP3->setGeometry(panLavc->x(), panMP3->y(), kPanelWidth, panMP3->height());
+  panLavc->resize(Scaled(kPanelWidth), panLavc->height());
+  panMP3->setGeometry(panLavc->x(), panMP3->y(), Scaled(kPanelWidth), panMP3->height());
   // Before any profile is loaded the audio codec is empty: its rule shows the audio
   // bitrate panel alone, rather than both panels drawn over each other.
   AudioCodecRule();

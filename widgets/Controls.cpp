@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "widgets/LayoutScale.h"
+
 namespace vuvide {
 
 QString CaptionName(const QString& caption) {
@@ -21,14 +23,14 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QString& text) {
 
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, QPoint at) {
   QLabel* label = NewLabel(parent, name, text);
-  label->move(at);
+  label->move(Scaled(at));
   label->adjustSize();
   return label;
 }
 
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
   QLabel* label = NewLabel(parent, name, text);
-  label->setGeometry(geometry);
+  label->setGeometry(Scaled(geometry));
   return label;
 }
 
@@ -37,7 +39,7 @@ QLabel* NewLiveLabel(QWidget* parent, const char* name, const QString& text, QRe
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
   label->setAccessibleDescription(what);
-  label->setGeometry(geometry);
+  label->setGeometry(Scaled(geometry));
   return label;
 }
 
@@ -53,7 +55,7 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption
   button->setAccessibleName(CaptionName(caption));
   button->setAutoDefault(false);
   button->setDefault(false);
-  button->setGeometry(geometry);
+  button->setGeometry(Scaled(geometry));
   return button;
 }
 

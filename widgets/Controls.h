@@ -1,6 +1,7 @@
 #pragma once
 // The plain controls the forms are made of: each gets its object name (tests find it by
-// that) and an accessible name (screen readers say it) from its caption.
+// that) and an accessible name (screen readers say it) from its caption. Places and
+// sizes are the layout's pixels, grown with the font (LayoutScale.h).
 #include <QPoint>
 #include <QRect>
 #include <QString>

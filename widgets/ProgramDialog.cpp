@@ -5,6 +5,7 @@
 #include <QWindow>
 #include <utility>
 
+#include "widgets/LayoutScale.h"
 #include "widgets/WindowRoles.h"
 
 namespace vuvide {
@@ -16,7 +17,7 @@ ProgramDialog::ProgramDialog(DialogContext context, const QString& caption, int 
       context_(std::move(context)) {
   InstallWindowRoles();
   setWindowTitle(caption);
-  setFixedSize(clientWidth, clientHeight);
+  setFixedSize(Scaled(QSize(clientWidth, clientHeight)));
   setAttribute(Qt::WA_DeleteOnClose, false);
   setAttribute(Qt::WA_QuitOnClose, false);
   // Modal to the owner: the window system keeps it above the owner and brings it

@@ -1,10 +1,10 @@
 #pragma once
-// Base of the program's dialogs: a top-level window with a fixed client size, created
-// hidden at start-up and living until the program ends. Shown, it is centred over its
-// owner (the main window) and disables it; closed by any means, it enables it again and
-// gives the focus back to the control that had it. Nothing waits for the dialog, but it
-// is modal to its owner and owned by it for the window system, so it always stays above
-// it.
+// Base of the program's dialogs: a top-level window with a fixed client size (the
+// layout's pixels, grown with the font: LayoutScale.h), created hidden at start-up and
+// living until the program ends. Shown, it is centred over its owner (the main window)
+// and disables it; closed by any means, it enables it again and gives the focus back to
+// the control that had it. Nothing waits for the dialog, but it is modal to its owner
+// and owned by it for the window system, so it always stays above it.
 //
 // The dialog is deliberately not a Qt child of its owner: a disabled parent would
 // disable it too.

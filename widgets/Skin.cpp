@@ -12,9 +12,11 @@
 #include <QStyleFactory>
 #include <QSvgRenderer>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 
 #include "core/ProgramInfo.h"
+#include "widgets/LayoutScale.h"
 
 // Registers the compiled resource file. Q_INIT_RESOURCE must stand outside any
 // namespace; the resources sit in a static library, whose unreferenced objects the
@@ -290,6 +292,23 @@ class SkinStyle : public QProxyStyle {
     }
   }
 
+  // Check boxes and radio buttons grow with the layout, as their captions do.
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    const int size = QProxyStyle::pixelMetric(metric, option, widget);
+    switch (metric) {
+      case PM_IndicatorWidth:
+      case PM_IndicatorHeight:
+      case PM_ExclusiveIndicatorWidth:
+      case PM_ExclusiveIndicatorHeight:
+      case PM_CheckBoxLabelSpacing:
+      case PM_RadioButtonLabelSpacing:
+        return qRound(size * LayoutScale());
+      default:
+        return size;
+    }
+  }
+
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                 QStyleHintReturn* data) const override {
     if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
@@ -320,7 +339,37 @@ class UndimmedPicture : public QObject {
   QLabel* label_;
 };
 
+// Some platform themes (qt6ct) put their font in place once more after start-up, over
+// the skin's: the skin's font, laid out for, takes its place again.
+class KeepSkinFont : public QObject {
+ public:
+  KeepSkinFont(QObject* parent, const QFont& desktop, const QFont& skin)
+      : QObject(parent), desktop_(desktop), skin_(skin) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QFont font = QApplication::font();
+    if (watched == parent() && event->type() == QEvent::ApplicationFontChange && font != skin_ &&
+        font.family() == desktop_.family() && FontPoints(font) == FontPoints(desktop_))
+      QApplication::setFont(skin_);
+    return false;
+  }
+
+ private:
+  QFont desktop_;
+  QFont skin_;
+};
+
 }  // namespace
+
+QFont SkinFont(const QFont& desktop) {
+  // Qt's stand-in for a desktop that names no font of its own.
+  const bool known = !(desktop.family() == "Sans Serif" && desktop.pointSizeF() == 9);
+  QFont font("MS Sans Serif");
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSizeF(known ? std::max(kLayoutFontPoints, FontPoints(desktop)) : kLayoutFontPoints);
+  return font;
+}
 
 void InitArtwork() {
   static const bool registered = [] {
@@ -343,10 +392,12 @@ void ApplySkin(QApplication& application) {
   QFont::insertSubstitutions("MS Sans Serif",
                              {"Microsoft Sans Serif", "Tahoma", "DejaVu Sans", "Liberation Sans"});
   QFont::insertSubstitutions("Verdana", {"DejaVu Sans", "Bitstream Vera Sans"});
-  QFont font("MS Sans Serif");
-  font.setPointSize(8);
-  font.setStyleHint(QFont::SansSerif);
+  // The desktop's font reaches the program as the application font the platform theme
+  // gave it (qt6ct, the desktop's own theme): its size is the one the windows grow for.
+  const QFont desktop = QGuiApplication::font();
+  const QFont font = SkinFont(desktop);
   QApplication::setFont(font);
+  application.installEventFilter(new KeepSkinFont(&application, desktop, font));
   application.setStyleSheet(SkinStyleSheet());
   QApplication::setWindowIcon(ArtworkIcon("vuvide"));
   QGuiApplication::setDesktopFileName(QString::fromUtf8(kDesktopId));

@@ -9,6 +9,7 @@
 // The artwork lives as SVG files in the program's resources (":/artwork/<name>.svg").
 // Pictures are rendered at the screen's device pixel ratio, so they stay crisp on
 // high-density screens.
+#include <QFont>
 #include <QIcon>
 #include <QPixmap>
 #include <QSize>
@@ -25,7 +26,14 @@ namespace vuvide {
 inline constexpr int kUnskinnedTag = 9999;
 
 // Applies the skin (style, palette, fonts, style sheet, window icon) to the application.
+// The application font is SkinFont of the font the desktop gave the application.
 void ApplySkin(QApplication& application);
+
+// The font the windows are drawn with on a desktop whose font is `desktop`: the skin's
+// "MS Sans Serif" (or the face that stands in for it) at 8 points, or at the desktop's
+// size when that is larger; the windows' layout grows with it (LayoutScale.h). A desktop
+// that names no font gets Qt's stand-in, "Sans Serif" at 9 points: that counts as none.
+QFont SkinFont(const QFont& desktop);
 
 // The skin's style sheet, as applied by ApplySkin.
 QString SkinStyleSheet();
