@@ -126,6 +126,17 @@ const std::vector<ClipKind>& ClipKinds() {
   return kinds;
 }
 
+const ClipKind& PhonePortraitKind() {
+  static const ClipKind kind = [] {
+    ClipKind phone;
+    phone.name = "phone portrait";
+    phone.file = "phone-portrait.mp4";
+    phone.shape = 3.0 / 4;
+    return phone;
+  }();
+  return kind;
+}
+
 std::string MakeKindClip(const std::string& folder, const ClipKind& kind, int scale,
                          double seconds) {
   const double length = seconds > 0 ? seconds : kind.seconds;
@@ -155,10 +166,11 @@ std::string MakeKindClip(const std::string& folder, const ClipKind& kind, int sc
     run(Picture(landscape, 30, length) + " " + Sound(44100, length, flash) + " -vf " +
         ShellQuote(FlashFilter(flash) + ",select='not(between(n\\,40\\,55))',format=yuv420p") +
         " -vsync vfr -c:v mpeg4 -q:v 3 -c:a libmp3lame " + out);
-  } else if (name == "rotated.mp4") {
+  } else if (name == "rotated.mp4" || name == "phone-portrait.mp4") {
     // Stored lying on its side; the tag turns it upright.
     const std::string stored = ShellQuote(dir + "rotated-stored.mp4");
-    run(Picture(landscape, 30, length) + " " + Sound(48000, length, flash) + " -vf " +
+    const std::string upright = name == "rotated.mp4" ? landscape : BaseImage(recipe, h, w);
+    run(Picture(upright, 30, length) + " " + Sound(48000, length, flash) + " -vf " +
         ShellQuote(FlashFilter(flash) + ",transpose=clock,format=yuv420p") + kH264 +
         "-c:a aac -shortest " + stored);
     run("-i " + stored + " -c copy -metadata:s:v:0 rotate=90 " + out);

@@ -34,6 +34,11 @@ struct ClipKind {
 // The kinds of input the encoder must handle, in the order the tests join them.
 const std::vector<ClipKind>& ClipKinds();
 
+// A portrait clip as phones store it: the upright picture lying on its side in a landscape
+// frame, with a rotation tag that turns it upright. Kept out of ClipKinds(), whose clips the
+// encoder's tests join all together, as "rotation tag" covers the tag there.
+const ClipKind& PhonePortraitKind();
+
 // Makes the clip of `kind` in `dir` (folder ending in "/"); returns its path. `scale`
 // multiplies the picture size (1: 320x240 for a 4:3 clip); `seconds`, when not 0, makes
 // it longer than the kind says, with the flash at the same place.
