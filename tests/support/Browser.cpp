@@ -1,6 +1,7 @@
 #include "tests/support/Browser.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -156,9 +157,16 @@ std::string ShowInBrowser(LocalServer& server, const std::string& page, const st
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  // Its console talk (no D-Bus on a test machine, and the like) goes to a file, so that a
+  // failing test's own output stays readable.
+  posix_spawn_file_actions_t console;
+  posix_spawn_file_actions_init(&console);
+  posix_spawn_file_actions_addopen(&console, 2, (dir + "chromium.log").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t browser = 0;
-  if (posix_spawnp(&browser, "chromium", nullptr, nullptr, argv.data(), environ) != 0)
-    return "chromium cannot be started";
+  const int spawned = posix_spawnp(&browser, "chromium", &console, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&console);
+  if (spawned != 0) return "chromium cannot be started";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   std::string result;
   while ((result = server.Result()).empty() && std::chrono::steady_clock::now() < deadline) {
@@ -178,6 +186,18 @@ int Field(const std::string& answer, const std::string& name) {
   return at == std::string::npos ? -1 : std::atoi(answer.c_str() + at + name.size() + 1);
 }
 
+// The last lines of the browser's console that are not about the missing D-Bus.
+std::string ConsoleTail(const std::string& log) {
+  std::vector<std::string> lines;
+  std::istringstream text(ReadFile(log));
+  for (std::string line; std::getline(text, line);)
+    if (line.find("dbus") == std::string::npos) lines.push_back(line);
+  std::string tail;
+  for (size_t i = lines.size() > 10 ? lines.size() - 10 : 0; i < lines.size(); ++i)
+    tail += lines[i] + "\n";
+  return tail;
+}
+
 }  // namespace
 
 ::testing::AssertionResult BrowserShowsPicture(const std::string& video, const std::string& workDir,
@@ -193,7 +213,8 @@ int Field(const std::string& answer, const std::string& name) {
       Field(answer, "frames") > 0 && Field(answer, "error") == 0)
     return ::testing::AssertionSuccess() << answer;
   return ::testing::AssertionFailure() << "the browser answered \"" << answer << "\", not a "
-                                       << width << "x" << height << " picture";
+                                       << width << "x" << height << " picture; its console:\n"
+                                       << ConsoleTail(folder + "chromium.log");
 }
 
 }  // namespace vuvide::test
