@@ -10,11 +10,8 @@
 #include <map>
 #include <sstream>
 
-#include "profiles/OptionBuilder.h"
-#include "profiles/Profile.h"
 #include "tests/encoder/ClipKit.h"
 #include "tests/support/Clips.h"
-#include "tests/support/TempAppDir.h"
 
 namespace vuvide::test {
 namespace {
@@ -146,16 +143,6 @@ TEST_F(EncoderEndToEnd, EveryKindOfInputKeepsTimingShapeAndOrientation) {
   EXPECT_EQ(beep, beeps.size());
 }
 
-// The joining options of a shipped profile as shipped, at the test's small frame size.
-std::string ShippedOptions(const std::string& name, const std::string& frameSize = "320:240") {
-  const std::string profile = SourceDir() + "/profiles/shipped/" + name + ".bpf";
-  OutputSelection selection;
-  selection.choosers = ReadProfile(profile).settings;
-  std::string options = BuildJoinOptions(selection, profile);
-  const size_t size = options.find("scale=") + 6;
-  return options.replace(size, options.find(' ', size) - size, frameSize);
-}
-
 struct Container {
   std::string file;
   std::string profile;  // the shipped profile whose options the row takes, or
@@ -217,7 +204,8 @@ TEST_F(EncoderEndToEnd, JoinsIntoEveryOutputTypeThatDecodesCleanlyInSync) {
   for (const Container& out : kContainers) {
     SCOPED_TRACE(out.file);
     const OutputAnalysis analysis =
-        Analyse(Join(out.file, out.options.empty() ? ShippedOptions(out.profile) : out.options));
+        Analyse(Join(out.file, out.options.empty() ? ShippedProfileOptions(out.profile, "320:240")
+                                                   : out.options));
     EXPECT_EQ(analysis.decodeErrors, "");
     EXPECT_EQ(analysis.probe.format, out.format);
     EXPECT_EQ(analysis.probe.video, out.video);
@@ -398,7 +386,7 @@ TEST_F(EncoderEndToEnd, DiscProfilesGiveWhatTheirNamesPromise) {
     SCOPED_TRACE(disc.profile);
     // A small frame keeps the test quick; the rest is as shipped.
     const OutputAnalysis analysis =
-        Analyse(Join(disc.file, ShippedOptions(disc.profile, "352:240")));
+        Analyse(Join(disc.file, ShippedProfileOptions(disc.profile, "352:240")));
     const Probe& probe = analysis.probe;
     EXPECT_EQ(analysis.decodeErrors, "");
     EXPECT_EQ(probe.frameRate, "30000/1001");
