@@ -306,11 +306,7 @@ class CopyWriter {
     progress_->Update(position_, pictures_, muxer_->bytes());
     const int64_t bytes = muxer_->bytes();
     file_->Commit();
-    char line[512];
-    std::snprintf(line, sizeof line, "\nWrote %s: %.3f s, %lld frames, %lld bytes\n",
-                  Quoted(request_.output).c_str(), static_cast<double>(clipStart_) / AV_TIME_BASE,
-                  static_cast<long long>(pictures_), static_cast<long long>(bytes));
-    Say(line);
+    SayWritten(request_.output, static_cast<double>(clipStart_) / AV_TIME_BASE, pictures_, bytes);
   }
 
   const Request& request_;

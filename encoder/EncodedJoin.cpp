@@ -206,11 +206,7 @@ class EncodedJoiner {
     progress_->Update(output_->seconds(), output_->written(), output_->bytes());
     const int64_t bytes = output_->bytes();
     file_->Commit();
-    char line[512];
-    std::snprintf(line, sizeof line, "\nWrote %s: %.3f s, %lld frames, %lld bytes\n",
-                  Quoted(request_.output).c_str(), output_->seconds(),
-                  static_cast<long long>(output_->frames()), static_cast<long long>(bytes));
-    Say(line);
+    SayWritten(request_.output, output_->seconds(), output_->frames(), bytes);
   }
 
  private:

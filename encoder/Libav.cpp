@@ -71,6 +71,14 @@ extern "C" const char* __tsan_default_suppressions() {
 }
 #endif
 
+#ifdef __SANITIZE_ADDRESS__
+// Under AddressSanitizer: x265 3.5 keeps one block of its own after the encoder is closed
+// (made and lost inside the library); leaks of this program's own still report.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libx265.so\n";
+}
+#endif
+
 FramePtr NewFrame() {
   FramePtr frame(av_frame_alloc());
   if (!frame) throw std::bad_alloc();

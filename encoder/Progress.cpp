@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "encoder/Failure.h"
 #include "encoder/Libav.h"
 
 namespace vuvide::encoder {
@@ -38,6 +39,14 @@ void Progress::Update(double position, int64_t frames, int64_t bytes) {
   figures.bytes = bytes;
   figures.audioKbps = audioKbps_;
   Status(StatusLine(figures));
+}
+
+void SayWritten(const std::string& output, double seconds, int64_t frames, int64_t bytes) {
+  char line[512];
+  std::snprintf(line, sizeof line, "\nWrote %s: %.3f s, %lld frames, %lld bytes\n",
+                Quoted(output).c_str(), seconds, static_cast<long long>(frames),
+                static_cast<long long>(bytes));
+  Say(line);
 }
 
 }  // namespace vuvide::encoder

@@ -20,6 +20,10 @@ struct StatusFigures {
 
 std::string StatusLine(const StatusFigures& figures);
 
+// The last line of a run that made its output: "Wrote "<output>": 12.345 s, 370 frames,
+// 1234567 bytes".
+void SayWritten(const std::string& output, double seconds, int64_t frames, int64_t bytes);
+
 // Prints a status line for every picture written.
 class Progress {
  public:

@@ -26,6 +26,11 @@ namespace vuvide {
 namespace fs = std::filesystem;
 namespace {
 
+// How much of the total bar the conversion pass takes.
+int ConversionShareOf(const JobPlan& plan) {
+  return plan.conversionVideo.empty() ? kConversionShare : kEncodeOnceConversionShare;
+}
+
 constexpr std::size_t kReasonLength = 400;
 // A conversion that goes this far past its input's length is taken as runaway.
 constexpr double kRunawayFactor = 2.0;
@@ -431,7 +436,7 @@ void Job::RunConversionPass() {
     const auto step = [&](const std::string& figure) {
       if (const auto value = ParseFigure(figure)) position = *value;
       clock_->SetBars(Percentage(position, playTime),
-                      ConversionTotalPercentage(done, position, total));
+                      ConversionTotalPercentage(done, position, total, ConversionShareOf(plan_)));
       // A damaged file can decode without end; its intermediate is bounded by its length.
       if (playTime > 0 && position > playTime * kRunawayFactor + kRunawaySeconds)
         run_.Abort("the file goes on past its length of " + SecondsText(playTime) + " (at " +
@@ -524,7 +529,8 @@ void Job::RunJoiningPass(const std::string& options, bool copy) {
   const auto step = [&](const std::string& figure) {
     if (const auto value = ParseFigure(figure); value && *value > position) position = *value;
     if (!copy) {
-      clock_->SetBars(Percentage(position, total), JoiningTotalPercentage(position, total));
+      clock_->SetBars(Percentage(position, total),
+                      JoiningTotalPercentage(position, total, ConversionShareOf(plan_)));
       return;
     }
     const CopyProgress progress = CopyProgressAt(position, playTimes);

@@ -61,14 +61,15 @@ std::optional<int> Percentage(double numerator, double denominator) {
   return ClampPercent(RoundHalfToEven(numerator / denominator * 100));
 }
 
-std::optional<int> ConversionTotalPercentage(double done, double position, double total) {
+std::optional<int> ConversionTotalPercentage(double done, double position, double total,
+                                             int share) {
   if (total == 0) return std::nullopt;
-  return ClampPercent(RoundHalfToEven((done + position) / total * 100 / 2));
+  return ClampPercent(RoundHalfToEven((done + position) / total * share));
 }
 
-std::optional<int> JoiningTotalPercentage(double position, double total) {
+std::optional<int> JoiningTotalPercentage(double position, double total, int share) {
   if (total == 0) return std::nullopt;
-  return ClampPercent(RoundHalfToEven(position / total * 100 / 2) + 50);
+  return ClampPercent(RoundHalfToEven(position / total * (100 - share)) + share);
 }
 
 std::string PercentText(int value) {

@@ -34,10 +34,20 @@ int ClampPercent(double value);
 // denominator is 0 (the bar then keeps its value).
 std::optional<int> Percentage(double numerator, double denominator);
 
-// The conversion pass's total: round((done + position) / total * 100 / 2), 0..100.
-std::optional<int> ConversionTotalPercentage(double done, double position, double total);
-// The joining pass's total: round(position / total * 100 / 2) + 50, 0..100.
-std::optional<int> JoiningTotalPercentage(double position, double total);
+// The total bar's share of the conversion pass, in percent: half of the job, as both
+// passes encode every picture; nearly all of it where the conversion encodes the pictures
+// once and the join only copies them (today's codecs), so that the remaining time holds.
+inline constexpr int kConversionShare = 50;
+inline constexpr int kEncodeOnceConversionShare = 95;
+
+// The conversion pass's total: round((done + position) / total * share), 0..100; with the
+// usual share of 50, round((done + position) / total * 100 / 2).
+std::optional<int> ConversionTotalPercentage(double done, double position, double total,
+                                             int share = kConversionShare);
+// The joining pass's total: round(position / total * (100 - share)) + share, 0..100; with
+// the usual share, round(position / total * 100 / 2) + 50.
+std::optional<int> JoiningTotalPercentage(double position, double total,
+                                          int share = kConversionShare);
 
 // The label text of a bar's value: "N%".
 std::string PercentText(int value);

@@ -13,6 +13,8 @@
 
 #include "engine/CommandLine.h"
 #include "engine/JobCommands.h"
+#include "profiles/OptionBuilder.h"
+#include "profiles/Profile.h"
 #include "tests/support/ClipCache.h"
 #include "tests/support/Clips.h"
 #include "tests/support/ReadFile.h"
@@ -255,6 +257,15 @@ std::vector<std::string> ConversionArgs(const std::string& input, const std::str
 std::vector<std::string> JoinArgs(const std::vector<std::string>& inputs, const std::string& output,
                                   const std::string& options) {
   return SplitCommandLine(JoiningCommandLine(inputs, output, options));
+}
+
+std::string ShippedProfileOptions(const std::string& name, const std::string& frameSize) {
+  const std::string profile = SourceDir() + "/profiles/shipped/" + name + ".bpf";
+  OutputSelection selection;
+  selection.choosers = ReadProfile(profile).settings;
+  std::string options = BuildJoinOptions(selection, profile);
+  const auto at = options.find("scale=") + 6;
+  return options.replace(at, options.find(' ', at) - at, frameSize);
 }
 
 double SoundLead(const std::string& file) {

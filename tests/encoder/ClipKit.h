@@ -59,6 +59,9 @@ std::vector<std::string> ConversionArgs(const std::string& input, const std::str
 // then the options.
 std::vector<std::string> JoinArgs(const std::vector<std::string>& inputs, const std::string& output,
                                   const std::string& options);
+// The joining options of the shipped profile `name` as loaded, with the frame size
+// `frameSize` ("352:240") in place of the profile's own, to keep a test quick.
+std::string ShippedProfileOptions(const std::string& name, const std::string& frameSize);
 
 // One picture, judged by its content.
 struct PictureCheck {

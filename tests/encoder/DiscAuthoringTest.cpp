@@ -6,26 +6,13 @@
 
 #include <filesystem>
 
-#include "profiles/OptionBuilder.h"
-#include "profiles/Profile.h"
 #include "tests/encoder/ClipKit.h"
 #include "tests/support/Clips.h"
-#include "tests/support/TempAppDir.h"
 
 namespace vuvide::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The profile's option line as loaded, at another frame size of its own list.
-std::string ProfileOptions(const std::string& name, const std::string& size) {
-  const std::string profile = SourceDir() + "/profiles/shipped/" + name + ".bpf";
-  OutputSelection selection;
-  selection.choosers = ReadProfile(profile).settings;
-  std::string options = BuildJoinOptions(selection, profile);
-  const auto at = options.find("scale=") + 6;
-  return options.replace(at, options.find(' ', at) - at, size);
-}
 
 TEST(DiscAuthoring, DvdAndVideoCdToolsTakeTheDiscProfilesOutputs) {
   const std::string dir =
@@ -60,7 +47,9 @@ TEST(DiscAuthoring, DvdAndVideoCdToolsTakeTheDiscProfilesOutputs) {
     ASSERT_EQ(RunAsapi(ConversionArgs(source, temp, disc.size), &log), 0) << log;
     const std::string output = dir + disc.file;
     ASSERT_EQ(
-        RunAsapi(JoinArgs({temp, temp}, output, ProfileOptions(disc.profile, disc.size)), &log), 0)
+        RunAsapi(JoinArgs({temp, temp}, output, ShippedProfileOptions(disc.profile, disc.size)),
+                 &log),
+        0)
         << log;
     const std::string stream = RunCommand(
         "ffprobe -v error -select_streams v:0 -show_entries "

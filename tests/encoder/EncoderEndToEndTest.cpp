@@ -10,11 +10,8 @@
 #include <map>
 #include <sstream>
 
-#include "profiles/OptionBuilder.h"
-#include "profiles/Profile.h"
 #include "tests/encoder/ClipKit.h"
 #include "tests/support/Clips.h"
-#include "tests/support/TempAppDir.h"
 
 namespace vuvide::test {
 namespace {
@@ -148,43 +145,42 @@ TEST_F(EncoderEndToEnd, EveryKindOfInputKeepsTimingShapeAndOrientation) {
 
 struct Container {
   std::string file;
-  std::string options;
-  std::string format;  // ffprobe's format name
+  std::string profile;  // the shipped profile whose options the row takes, or
+  std::string options;  // the options themselves
+  std::string format;   // ffprobe's format name
   std::string video;
   std::string audio;
 };
 
 // One option line per output type, as the shipped profiles write them.
 const std::vector<Container> kContainers = {
-    {"out.avi",
+    {"out.avi", "",
      "-ovc lavc -lavcopts vcodec=mpeg4:vbitrate=800:mbd=2:autoaspect -oac mp3lame -lameopts "
      "vbr=2:q=6 -channels 2 -vf scale=320:240 -srate 44100",
      "avi", "mpeg4", "mp3"},
-    {"out.mpg",
+    {"out.mpg", "",
      "-ovc lavc -lavcopts vcodec=mpeg1video:vbitrate=1150:mbd=2:autoaspect -oac lavc -lavcopts "
      "acodec=mp2:abitrate=224 -channels 2 -vf scale=320:240 -srate 44100",
      "mpeg", "mpeg1video", "mp2"},
-    {"out.mp4",
+    {"out.mp4", "",
      "-ovc lavc -lavcopts vcodec=mpeg4:vbitrate=800:mbd=2:aspect=4/3 -oac lavc -lavcopts "
      "acodec=aac:abitrate=128 -channels 2 -vf scale=320:240 -srate 44100",
      "mov,mp4,m4a,3gp,3g2,mj2", "mpeg4", "aac"},
-    {"out.wmv",
-     "-ovc lavc -lavcopts vcodec=wmv2:vbitrate=800:mbd=2:autoaspect -oac lavc -lavcopts "
-     "acodec=wmav2:abitrate=128 -channels 2 -vf scale=320:240 -srate 44100",
-     "asf", "wmv2", "wmav2"},
-    {"out.mov",
+    {"out.wmv", "WMV - Windows Media 8", "", "asf", "wmv2", "wmav2"},
+    {"out.asf", "ASF - Advanced Systems Format", "", "asf", "wmv1", "wmav2"},
+    {"out.mov", "",
      "-ovc lavc -lavcopts vcodec=mpeg4:vbitrate=800:mbd=2:autoaspect -oac pcm -channels 2 -vf "
      "scale=320:240 -srate 48000",
      "mov,mp4,m4a,3gp,3g2,mj2", "mpeg4", "pcm_s16le"},
-    {"out.vob",
+    {"out.vob", "",
      "-ovc lavc -lavcopts vcodec=mpeg2video:vbitrate=5000:mbd=2:autoaspect -oac lavc -lavcopts "
      "acodec=ac3:abitrate=192 -channels 2 -vf scale=320:240 -srate 48000",
      "mpeg", "mpeg2video", "ac3"},
-    {"out.asf",
+    {"mp3.asf", "",
      "-ovc lavc -lavcopts vcodec=msmpeg4:vbitrate=800:mbd=2:autoaspect -oac mp3lame -lameopts "
      "cbr:br=128 -channels 1 -vf scale=320:240 -srate 44100",
      "asf", "msmpeg4v3", "mp3"},
-    {"out.flv",
+    {"out.flv", "",
      "-ovc lavc -lavcopts vcodec=flv:vbitrate=800:mbd=2:autoaspect -oac mp3lame -lameopts "
      "abr:br=128 -channels 2 -vf scale=320:240 -srate 44100",
      "flv", "flv1", "mp3"},
@@ -192,13 +188,24 @@ const std::vector<Container> kContainers = {
 
 TEST_F(EncoderEndToEnd, JoinsIntoEveryOutputTypeThatDecodesCleanlyInSync) {
   for (size_t i = 0; i < ClipKinds().size(); ++i) ASSERT_EQ(conversions_[i], 0) << logs_[i];
-  // Each clip's own offset between beep and flash, as the first output type shows it: the
-  // others meet it within 20 ms (a sound encoder's delay that a container such as ASF
-  // cannot state would show here).
-  std::vector<double> offsets;
+  // Each clip's own offset between beep and flash, as decoded from the clip itself. ASF
+  // cannot state a sound encoder's delay, so nothing in a WMV or ASF file would mend a
+  // misplaced start: those outputs keep each clip's own offset within 20 ms at every join.
+  // Every output meets the first type's offsets within 20 ms.
+  std::vector<double> own;
+  for (const ClipKind& kind : ClipKinds()) {
+    if (!kind.sound) continue;
+    const OutputAnalysis clip = Analyse(dir_ + kind.file);
+    ASSERT_EQ(clip.flashes.size(), 1u) << kind.name;
+    ASSERT_FALSE(clip.beeps.empty()) << kind.name;
+    own.push_back(clip.beeps[0] - clip.flashes[0]);
+  }
+  std::vector<double> firstType;
   for (const Container& out : kContainers) {
     SCOPED_TRACE(out.file);
-    const OutputAnalysis analysis = Analyse(Join(out.file, out.options));
+    const OutputAnalysis analysis =
+        Analyse(Join(out.file, out.options.empty() ? ShippedProfileOptions(out.profile, "320:240")
+                                                   : out.options));
     EXPECT_EQ(analysis.decodeErrors, "");
     EXPECT_EQ(analysis.probe.format, out.format);
     EXPECT_EQ(analysis.probe.video, out.video);
@@ -207,14 +214,18 @@ TEST_F(EncoderEndToEnd, JoinsIntoEveryOutputTypeThatDecodesCleanlyInSync) {
     const std::vector<double>& flashes = analysis.flashes;
     const std::vector<double>& beeps = analysis.beeps;
     ASSERT_EQ(flashes.size(), ClipKinds().size());
+    ASSERT_EQ(beeps.size(), own.size());
     size_t beep = 0;
     for (size_t i = 0; i < ClipKinds().size(); ++i) {
       if (!ClipKinds()[i].sound) continue;
-      ASSERT_LT(beep, beeps.size());
       const double offset = beeps[beep] - flashes[i];
       EXPECT_NEAR(offset, 0.0, 0.040) << ClipKinds()[i].name;
-      if (offsets.size() <= beep) offsets.push_back(offset);
-      EXPECT_NEAR(offset, offsets[beep], 0.020) << ClipKinds()[i].name;
+      if (out.format == "asf") {
+        EXPECT_NEAR(offset, own[beep], 0.020) << ClipKinds()[i].name << ": against the clip's own";
+      }
+      if (firstType.size() <= beep) firstType.push_back(offset);
+      EXPECT_NEAR(offset, firstType[beep], 0.020)
+          << ClipKinds()[i].name << ": against the first type";
       ++beep;
     }
     // Key pictures at most 2 s apart (60 at 30 a second), so players seek and start fast.
@@ -373,15 +384,9 @@ TEST_F(EncoderEndToEnd, DiscProfilesGiveWhatTheirNamesPromise) {
   };
   for (const auto& disc : discs) {
     SCOPED_TRACE(disc.profile);
-    const std::string profile = SourceDir() + "/profiles/shipped/" + disc.profile + ".bpf";
-    OutputSelection selection;
-    selection.choosers = ReadProfile(profile).settings;
-    std::string options = BuildJoinOptions(selection, profile);
     // A small frame keeps the test quick; the rest is as shipped.
-    options.replace(options.find("scale="),
-                    options.find(' ', options.find("scale=")) - options.find("scale="),
-                    "scale=352:240");
-    const OutputAnalysis analysis = Analyse(Join(disc.file, options));
+    const OutputAnalysis analysis =
+        Analyse(Join(disc.file, ShippedProfileOptions(disc.profile, "352:240")));
     const Probe& probe = analysis.probe;
     EXPECT_EQ(analysis.decodeErrors, "");
     EXPECT_EQ(probe.frameRate, "30000/1001");

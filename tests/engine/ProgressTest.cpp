@@ -100,6 +100,11 @@ TEST(Percentage, TotalsFillTheirHalvesOfTheBar) {
   EXPECT_EQ(JoiningTotalPercentage(40, 40), 100);
   EXPECT_EQ(JoiningTotalPercentage(1, 4), 62);  // 12.5 goes to 12
   EXPECT_EQ(JoiningTotalPercentage(90, 40), 100);
+  // Pictures encoded once in the conversion: it takes nearly the whole bar.
+  EXPECT_EQ(ConversionTotalPercentage(20, 0, 40, kEncodeOnceConversionShare), 48);  // 47.5
+  EXPECT_EQ(ConversionTotalPercentage(40, 0, 40, kEncodeOnceConversionShare), 95);
+  EXPECT_EQ(JoiningTotalPercentage(20, 40, kEncodeOnceConversionShare), 97);  // 95 + 2.5
+  EXPECT_EQ(JoiningTotalPercentage(40, 40, kEncodeOnceConversionShare), 100);
   EXPECT_EQ(JoiningTotalPercentage(1, 0), std::nullopt);
   EXPECT_EQ(PercentText(7), "7%");
 }
