@@ -274,8 +274,8 @@ void TMainForm::BuildBottomBar() {
   panBottomLeft->setAccessibleName("Progress");
   labProcessTitle = NewLiveLabel(panBottomLeft, "labProcessTitle",
                                  "Converting (Prepare):", QRect(10, 6, 170, 17), "Pass");
-  labConvertingFile = NewLiveLabel(panBottomLeft, "labConvertingFile", "No File",
-                                   QRect(180, 6, 176, 17), "Current File");
+  labConvertingFile = NewLiveNameLabel(panBottomLeft, "labConvertingFile", "No File",
+                                       QRect(180, 6, 176, 17), "Current File");
   NewLabel(panBottomLeft, "labElapsedCaption", "Time Elapsed:", QPoint(362, 6));
   labElapsed =
       NewLiveLabel(panBottomLeft, "labElapsed", "00:00:00", QRect(436, 6, 50, 17), "Time Elapsed");

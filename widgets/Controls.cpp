@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "widgets/ElidingLabel.h"
 #include "widgets/LayoutScale.h"
 
 namespace vuvide {
@@ -34,13 +35,28 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, QRect g
   return label;
 }
 
-QLabel* NewLiveLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
-                     const QString& what) {
-  auto* label = new QLabel(text, parent);
+namespace {
+
+template <class Label>
+QLabel* MakeLiveLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
+                      const QString& what) {
+  auto* label = new Label(text, parent);
   label->setObjectName(name);
   label->setAccessibleDescription(what);
   label->setGeometry(Scaled(geometry));
   return label;
+}
+
+}  // namespace
+
+QLabel* NewLiveLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
+                     const QString& what) {
+  return MakeLiveLabel<QLabel>(parent, name, text, geometry, what);
+}
+
+QLabel* NewLiveNameLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
+                         const QString& what) {
+  return MakeLiveLabel<ElidingLabel>(parent, name, text, geometry, what);
 }
 
 void NameChooser(QComboBox* chooser, const QString& name) {

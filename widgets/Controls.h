@@ -27,6 +27,9 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, QRect g
 // so screen readers read its current text; what it shows is its description.
 QLabel* NewLiveLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
                      const QString& what);
+// The same for a name that may not fit (ElidingLabel.h): its middle gives way.
+QLabel* NewLiveNameLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
+                         const QString& what);
 
 // Names a chooser for screen readers, with the parts they land in: its list and, when
 // it is editable (call this after setEditable), its text field.

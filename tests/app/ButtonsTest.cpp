@@ -18,6 +18,7 @@
 #include "core/IniFile.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ReadFile.h"
+#include "widgets/ElidingLabel.h"
 #include "widgets/PictureButton.h"
 #include "widgets/Skin.h"
 
@@ -304,6 +305,15 @@ TEST_F(ButtonsTest, JobViewFirstLineFitsItsPanelWithoutOverlaps) {
       EXPECT_GE(line[i]->width(), line[i]->fontMetrics().horizontalAdvance(line[i]->text()));
     }
   }
+  // A file name longer than its room keeps its start and its extension in sight.
+  auto* file = dynamic_cast<ElidingLabel*>(ui().labConvertingFile);
+  ASSERT_NE(file, nullptr);
+  file->setText("a holiday by the sea with the whole family, summer 2026, part one.mp4");
+  const QString shown = file->shownText();
+  EXPECT_LE(file->fontMetrics().horizontalAdvance(shown), file->contentsRect().width());
+  EXPECT_TRUE(shown.startsWith("a hol")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(".mp4")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
 }
 
 }  // namespace
