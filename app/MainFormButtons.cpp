@@ -173,12 +173,8 @@ void TMainForm::tbtnHelpClick() {
   });
   if (shell_.shellOpen(this, QString::fromStdString(target))) return;
   // Neither a help viewer nor a web browser: the user can still read the pages.
-  MessageRequest message;
-  message.owner = this;
-  message.text = QString::fromStdString(HelpUnavailableText(helpFile_));
-  message.caption = "Help";
-  message.icon = MsgIcon::Information;
-  shell_.messageBox(message);
+  shell_.messageBox(Message(this, QString::fromStdString(HelpUnavailableText(helpFile_)), "Help",
+                            MsgIcon::Information));
 }
 
 }  // namespace vuvide

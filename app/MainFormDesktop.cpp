@@ -96,13 +96,8 @@ void TMainForm::UpdateUndoButton() {
 // One stray key must not throw a long job away: Esc asks first, the Stop button does not.
 void TMainForm::EscapeKeyStop() {
   if (job_->State() != jsRunning || !imgStop->isEnabled()) return;
-  MessageRequest question;
-  question.owner = this;
-  question.text = "Stop the job?";
-  question.caption = "Stop";
-  question.icon = MsgIcon::Question;
-  question.buttons = MsgButtons::YesNo;
-  question.defaultButton = MsgResult::No;
+  const MessageRequest question =
+      Message(this, "Stop the job?", "Stop", MsgIcon::Question, MsgButtons::YesNo, MsgResult::No);
   if (shell_.messageBox(question) != MsgResult::Yes) return;
   // The job may have ended while the question waited.
   imgStopClick();

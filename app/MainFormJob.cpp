@@ -34,18 +34,6 @@ QString Text(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-MessageRequest Request(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon,
-                       MsgButtons buttons = MsgButtons::Ok) {
-  MessageRequest request;
-  request.owner = owner;
-  request.text = text;
-  request.caption = caption;
-  request.icon = icon;
-  request.buttons = buttons;
-  request.defaultButton = buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
-  return request;
-}
-
 // The output's type: the profile's, or for a join without re-encoding the first input's.
 std::string JobOutputExtension(const TopSettingForm& output, TaskModel& tasks) {
   if (!output.CopyProfile || tasks.Count() == 0) return output.OutputExtension;
@@ -105,7 +93,7 @@ void TMainForm::ShowProgress(int current, int total) {
 void TMainForm::ShowJobMessage(const JobMessage& message) {
   // The program is ending on a signal: the job's log keeps the result.
   if (ClosingForSignal) return;
-  MessageRequest request = Request(this, message.text, message.caption, MsgIcon::Information);
+  MessageRequest request = Message(this, message.text, message.caption, MsgIcon::Information);
   if (message.kind == JobMessage::Kind::CannotStart) request.icon = MsgIcon::None;
   if (message.kind == JobMessage::Kind::Failure) request.icon = MsgIcon::Error;
   if (message.kind != JobMessage::Kind::Information && !message.logPath.isEmpty())
@@ -160,7 +148,7 @@ bool TMainForm::CheckStart() {
   if (!verdict.output.empty() && Text(verdict.output) != edtOutputFile->text())
     edtOutputFile->setText(Text(verdict.output));
   if (verdict.kind == StartVerdict::Kind::Ask) {
-    const MessageRequest question = Request(this, Text(verdict.text), Text(verdict.caption),
+    const MessageRequest question = Message(this, Text(verdict.text), Text(verdict.caption),
                                             MsgIcon::Question, MsgButtons::YesNo);
     if (shell_.messageBox(question) == MsgResult::Yes) {
       facts.existing = ExistingOutput::Overwrite;
@@ -169,7 +157,7 @@ bool TMainForm::CheckStart() {
   }
   if (verdict.kind == StartVerdict::Kind::Tell)
     shell_.messageBox(
-        Request(this, Text(verdict.text), Text(verdict.caption), MsgIcon::Information));
+        Message(this, Text(verdict.text), Text(verdict.caption), MsgIcon::Information));
   switch (verdict.focus) {
     case StartFocus::None:
       break;
@@ -225,7 +213,7 @@ JobPlan TMainForm::MakePlan() {
   if (settings.Ask)
     plan.askReplaceAppeared = [this](const std::string& output) {
       return shell_.messageBox(
-                 Request(this,
+                 Message(this,
                          Text("The output file \"" + output +
                               "\" was made by another program while this job ran. Do you want to "
                               "overwrite it? \n\rClick \"No\" to keep it and save the joined video "

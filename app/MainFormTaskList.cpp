@@ -100,13 +100,9 @@ void TMainForm::MakeAddingSession() {
   AddingHooks hooks;
   hooks.beforeFile = [this] { panltvTask->hide(); };
   hooks.askDuplicate = [this](const std::string&, bool offerAll) {
-    MessageRequest question;
-    question.owner = this;
-    question.text = kDuplicateText;
-    question.caption = kDuplicateCaption;
-    question.icon = MsgIcon::Question;
-    question.buttons = offerAll ? MsgButtons::YesNoToAll : MsgButtons::YesNo;
-    question.defaultButton = MsgResult::Yes;
+    const MessageRequest question =
+        Message(this, kDuplicateText, kDuplicateCaption, MsgIcon::Question,
+                offerAll ? MsgButtons::YesNoToAll : MsgButtons::YesNo);
     switch (shell_.messageBox(question)) {
       case MsgResult::Yes:
         return DuplicateAnswer::Yes;
@@ -129,11 +125,9 @@ void TMainForm::MakeAddingSession() {
   };
   hooks.guard = [this](const std::function<void()>& body) { RunGuarded(shell_, this, body); };
   hooks.tellSkipped = [this](const std::vector<SkippedFile>& skipped) {
-    MessageRequest message;
-    message.owner = this;
-    message.text = QString::fromStdString(SkippedFilesMessage(skipped));
-    message.caption = kSkippedFilesCaption;
-    message.icon = MsgIcon::Information;
+    const MessageRequest message =
+        Message(this, QString::fromStdString(SkippedFilesMessage(skipped)), kSkippedFilesCaption,
+                MsgIcon::Information);
     // At start-up the message waits until the window it belongs to is on screen.
     if (isVisible())
       shell_.messageBox(message);

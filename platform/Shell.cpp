@@ -14,13 +14,22 @@ QString FileStartPath(const QString& text) {
   return QFileInfo(file.absolutePath()).isDir() ? file.absoluteFilePath() : QString();
 }
 
-void ShowErrorBox(Shell& shell, QWidget* owner, const QString& message) {
+MessageRequest Message(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon,
+                       MsgButtons buttons, std::optional<MsgResult> defaultButton) {
   MessageRequest request;
   request.owner = owner;
-  request.text = QString::fromStdString(WithFullStop(message.toStdString()));
-  request.caption = QString::fromUtf8(kProductName);
-  request.icon = MsgIcon::Error;
-  shell.messageBox(request);
+  request.text = text;
+  request.caption = caption;
+  request.icon = icon;
+  request.buttons = buttons;
+  request.defaultButton =
+      defaultButton.value_or(buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Yes);
+  return request;
+}
+
+void ShowErrorBox(Shell& shell, QWidget* owner, const QString& message) {
+  shell.messageBox(Message(owner, QString::fromStdString(WithFullStop(message.toStdString())),
+                           QString::fromUtf8(kProductName), MsgIcon::Error));
 }
 
 }  // namespace vuvide

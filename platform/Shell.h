@@ -30,6 +30,12 @@ struct MessageRequest {
   QString extraButton;
 };
 
+// A message box of the usual kind: one with Yes and No buttons has Yes as its default
+// unless another is named; an OK box has OK.
+MessageRequest Message(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon,
+                       MsgButtons buttons = MsgButtons::Ok,
+                       std::optional<MsgResult> defaultButton = std::nullopt);
+
 // A file dialog as the program sets it up. filter has the "description|pattern|..."
 // form; selectedFilter counts from 0.
 struct FileDialogSpec {

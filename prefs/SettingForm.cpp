@@ -250,13 +250,8 @@ void TSettingForm::btnCancelClick() {
 }
 
 void TSettingForm::btnDefaultClick() {
-  MessageRequest question;
-  question.owner = this;
-  question.text = "Are you sure to load the default preferences?";
-  question.caption = "Load Default";
-  question.icon = MsgIcon::Question;
-  question.buttons = MsgButtons::YesNo;
-  question.defaultButton = MsgResult::Yes;
+  const MessageRequest question = Message(this, "Are you sure to load the default preferences?",
+                                          "Load Default", MsgIcon::Question, MsgButtons::YesNo);
   if (shell().messageBox(question) != MsgResult::Yes) return;
   ShowValues(ReadDefaultSettings(context().preferencesFile, Text(edtTempDir->text())), false);
 }

@@ -110,6 +110,27 @@ inline void Shell(const std::string& command) {
   if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
 }
 
+// SSIM of a file's pictures against the sources' pictures played one after the other,
+// paired by number (containers count time differently).
+inline double Ssim(const std::string& file, const std::vector<std::string>& sources) {
+  std::string command = "ffmpeg -nostdin -v info -i '" + file + "'";
+  std::string pads;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    command += " -i '" + sources[i] + "'";
+    pads += "[" + std::to_string(i + 1) + ":v]";
+  }
+  command += " -lavfi '" + pads + "concat=n=" + std::to_string(sources.size()) +
+             ":v=1:a=0,settb=1/30,setpts=N[s];[0:v]settb=1/30,setpts=N[o];[o][s]ssim' -f null - "
+             "2>&1 | grep -o 'All:[0-9.]*' | cut -d: -f2";
+  FILE* pipe = popen(command.c_str(), "r");
+  double value = 0;
+  if (pipe) {
+    if (std::fscanf(pipe, "%lf", &value) != 1) value = 0;
+    pclose(pipe);
+  }
+  return value;
+}
+
 inline double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];

@@ -15,20 +15,6 @@ using namespace vuvide::bench;
 
 namespace {
 
-double Ssim(const std::string& file, const std::string& source) {
-  // Pictures paired by number: containers count time differently.
-  const std::string command = "ffmpeg -nostdin -v info -i '" + file + "' -i '" + source +
-                              "' -lavfi '[0:v]settb=1/30,setpts=N[a];[1:v]settb=1/30,setpts=N[b];"
-                              "[a][b]ssim' -f null - 2>&1 | grep -o 'All:[0-9.]*' | cut -d: -f2";
-  FILE* pipe = popen(command.c_str(), "r");
-  double value = 0;
-  if (pipe) {
-    if (std::fscanf(pipe, "%lf", &value) != 1) value = 0;
-    pclose(pipe);
-  }
-  return value;
-}
-
 void Report(const char* name, const std::string& file, const std::string& source, double encode,
             double seconds) {
   const double decode =
@@ -36,7 +22,7 @@ void Report(const char* name, const std::string& file, const std::string& source
   const double frames = seconds * 30;
   std::printf("  %-34s %8.1f MB/min  SSIM %.4f  encode %6.1f fps  decode %6.1f fps\n", name,
               static_cast<double>(std::filesystem::file_size(file)) / 1e6 / (seconds / 60),
-              Ssim(file, source), frames / encode, frames / decode);
+              Ssim(file, {source}), frames / encode, frames / decode);
 }
 
 }  // namespace

@@ -88,21 +88,6 @@ double RunFfmpeg(const Job& job, const std::vector<std::string>& inputs,
   return RunProgram(args).seconds;
 }
 
-// SSIM of an output against the two inputs played one after the other, picture by picture.
-double Ssim(const std::string& output, const std::vector<std::string>& inputs) {
-  const std::string command =
-      "ffmpeg -nostdin -v info -i '" + output + "' -i '" + inputs[0] + "' -i '" + inputs[1] +
-      "' -lavfi '[1:v][2:v]concat=n=2:v=1:a=0,settb=1/30,setpts=N[s];[0:v]settb=1/30,setpts=N[o];"
-      "[o][s]ssim' -f null - 2>&1 | grep -o 'All:[0-9.]*' | cut -d: -f2";
-  FILE* pipe = popen(command.c_str(), "r");
-  double value = 0;
-  if (pipe) {
-    if (std::fscanf(pipe, "%lf", &value) != 1) value = 0;
-    pclose(pipe);
-  }
-  return value;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bench/OffscreenBench.h"
 #include "engine/Job.h"
 #include "engine/ProcessRunner.h"
 #include "tests/support/Clips.h"
@@ -53,9 +54,7 @@ double PeakMemory(const std::string& encoder, const std::vector<std::string>& in
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  std::setlocale(LC_ALL, "");
-  std::setlocale(LC_NUMERIC, "C");
+  vuvide::bench::PrepareOffscreen();
   QApplication application(argc, argv);
   const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench/OffscreenBench.h"
 #include "engine/CommandLine.h"
 #include "engine/Job.h"
 #include "engine/JobCommands.h"
@@ -32,9 +33,7 @@ std::string ShellCommand(const std::string& encoder, const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  std::setlocale(LC_ALL, "");
-  std::setlocale(LC_NUMERIC, "C");
+  vuvide::bench::PrepareOffscreen();
   QApplication application(argc, argv);
   const double seconds = argc > 1 ? std::atof(argv[1]) : 30.0;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 2;

@@ -16,6 +16,7 @@
 
 #include "app/MainForm.h"
 #include "app/Program.h"
+#include "bench/OffscreenBench.h"
 #include "engine/EncoderRun.h"
 #include "engine/JobCommands.h"
 #include "engine/ProcessRunner.h"
@@ -25,9 +26,7 @@
 #include "tests/support/TempAppDir.h"
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  std::setlocale(LC_ALL, "");
-  std::setlocale(LC_NUMERIC, "C");
+  vuvide::bench::PrepareOffscreen();
   QApplication application(argc, argv);
   const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
 

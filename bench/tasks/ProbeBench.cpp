@@ -19,6 +19,7 @@
 #include "app/Application.h"
 #include "app/MainForm.h"
 #include "app/Program.h"
+#include "bench/OffscreenBench.h"
 #include "tasks/MediaProbe.h"
 #include "tasks/TaskList.h"
 #include "tasks/TaskModel.h"
@@ -91,9 +92,7 @@ Figures Summarise(std::vector<double> times) {
 
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  std::setlocale(LC_ALL, "");
-  std::setlocale(LC_NUMERIC, "C");
+  vuvide::bench::PrepareOffscreen();
   vuvide::Application app(argc, argv);
 
   const vuvide::test::TempAppDir work;
